@@ -1,0 +1,61 @@
+// One plug-in as a host sets it up: the audio component and its edit controller created from
+// the factory, initialised with a host context, connected to each other, and the component's
+// state handed to the controller.
+#pragma once
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/base/smartpointer.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <memory>
+#include <string>
+
+namespace kvhost {
+
+using namespace Steinberg;
+
+class PluginInstance
+{
+public:
+	/** Creates the first audio-module class of the factory (or the class with the given
+	    index) and its controller. Returns null with error filled when anything fails. */
+	static std::unique_ptr<PluginInstance> create (IPluginFactory* factory, std::string& error,
+	                                               int32 classIndex = -1);
+	~PluginInstance ();
+
+	PluginInstance (const PluginInstance&) = delete;
+	PluginInstance& operator= (const PluginInstance&) = delete;
+
+	Vst::IComponent* component () const { return componentPtr; }
+	Vst::IAudioProcessor* processor () const { return processorPtr; }
+	/** Null for a plug-in without a separate or single-component controller. */
+	Vst::IEditController* controller () const { return controllerPtr; }
+
+	/** setupProcessing and setActive(true) with a stereo main bus pair. */
+	tresult activate (double sampleRate, int32 maxBlockSize, int32 symbolicSampleSize);
+	/** setActive(false). */
+	void deactivate ();
+
+	/** Hands the component's current state to the controller, as a host does after loading. */
+	tresult syncControllerToComponent ();
+
+	/** Finds a parameter of the controller by its title; -1 when there is none. */
+	int64 findParameterByTitle (const std::u16string& title) const;
+
+private:
+	PluginInstance () = default;
+
+	IPtr<Vst::IComponent> componentPtr;
+	IPtr<Vst::IAudioProcessor> processorPtr;
+	IPtr<Vst::IEditController> controllerPtr;
+	IPtr<Vst::IConnectionPoint> componentConnection;
+	IPtr<Vst::IConnectionPoint> controllerConnection;
+	IPtr<FUnknown> hostContext;
+	bool controllerIsComponent = false;
+	bool active = false;
+};
+
+} // namespace kvhost

@@ -1,0 +1,172 @@
+#include "pluginmodule.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include <sys/stat.h>
+
+namespace kvhost {
+
+using namespace Steinberg;
+
+namespace {
+
+using GetFactoryProc = IPluginFactory* (PLUGIN_API*) ();
+using EnterProc = bool (*) (void*);
+using InitDllProc = bool (*) ();
+using ExitProc = bool (*) ();
+
+bool isDirectory (const std::string& path)
+{
+	struct stat info {};
+	return stat (path.c_str (), &info) == 0 && (info.st_mode & S_IFDIR) != 0;
+}
+
+std::string bundleName (const std::string& bundlePath)
+{
+	std::string trimmed = bundlePath;
+	while (!trimmed.empty () && (trimmed.back () == '/' || trimmed.back () == '\\'))
+		trimmed.pop_back ();
+	const auto slash = trimmed.find_last_of ("/\\");
+	std::string name = slash == std::string::npos ? trimmed : trimmed.substr (slash + 1);
+	const auto dot = name.rfind (".vst3");
+	return dot == std::string::npos ? name : name.substr (0, dot);
+}
+
+#if defined(_WIN32)
+
+std::wstring widen (const std::string& utf8)
+{
+	const int length = MultiByteToWideChar (CP_UTF8, 0, utf8.c_str (), -1, nullptr, 0);
+	std::wstring wide (static_cast<size_t> (length > 0 ? length - 1 : 0), L'\0');
+	if (length > 1)
+		MultiByteToWideChar (CP_UTF8, 0, utf8.c_str (), -1, wide.data (), length);
+	return wide;
+}
+
+void* openLibrary (const std::string& path, std::string& error)
+{
+	HMODULE module = LoadLibraryW (widen (path).c_str ());
+	if (!module)
+		error = "cannot load " + path + " (error " + std::to_string (GetLastError ()) + ")";
+	return module;
+}
+
+void* findSymbol (void* handle, const char* name)
+{
+	return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (handle), name));
+}
+
+void closeLibrary (void* handle)
+{
+	FreeLibrary (static_cast<HMODULE> (handle));
+}
+
+bool enterModule (void* handle)
+{
+	auto init = reinterpret_cast<InitDllProc> (findSymbol (handle, "InitDll"));
+	return !init || init ();
+}
+
+void exitModule (void* handle)
+{
+	if (auto exit = reinterpret_cast<ExitProc> (findSymbol (handle, "ExitDll")))
+		exit ();
+}
+
+constexpr const char* kPlatformFolder = "x86_64-win";
+constexpr const char* kModuleSuffix = ".vst3";
+
+#else
+
+void* openLibrary (const std::string& path, std::string& error)
+{
+	void* handle = dlopen (path.c_str (), RTLD_LAZY | RTLD_LOCAL);
+	if (!handle)
+	{
+		const char* reason = dlerror ();
+		error = "cannot load " + path + (reason ? std::string (": ") + reason : std::string ());
+	}
+	return handle;
+}
+
+void* findSymbol (void* handle, const char* name)
+{
+	return dlsym (handle, name);
+}
+
+void closeLibrary (void* handle)
+{
+	dlclose (handle);
+}
+
+bool enterModule (void* handle)
+{
+	auto entry = reinterpret_cast<EnterProc> (findSymbol (handle, "ModuleEntry"));
+	return entry && entry (handle);
+}
+
+void exitModule (void* handle)
+{
+	if (auto exit = reinterpret_cast<ExitProc> (findSymbol (handle, "ModuleExit")))
+		exit ();
+}
+
+constexpr const char* kPlatformFolder = "x86_64-linux";
+constexpr const char* kModuleSuffix = ".so";
+
+#endif
+
+} // namespace
+
+std::string moduleFileInBundle (const std::string& bundlePath)
+{
+	return bundlePath + "/Contents/" + kPlatformFolder + "/" + bundleName (bundlePath) + kModuleSuffix;
+}
+
+std::unique_ptr<PluginModule> PluginModule::load (const std::string& path, std::string& error)
+{
+	const std::string file = isDirectory (path) ? moduleFileInBundle (path) : path;
+	void* handle = openLibrary (file, error);
+	if (!handle)
+		return nullptr;
+	if (!findSymbol (handle, "GetPluginFactory"))
+	{
+		error = file + " is not a VST3 module: it exports no GetPluginFactory";
+		closeLibrary (handle);
+		return nullptr;
+	}
+	if (!enterModule (handle))
+	{
+		error = file + ": the module's entry function failed or is missing";
+		closeLibrary (handle);
+		return nullptr;
+	}
+	return std::unique_ptr<PluginModule> (new PluginModule (handle, file));
+}
+
+PluginModule::PluginModule (void* handle, std::string path) : handle (handle), path (std::move (path))
+{
+}
+
+PluginModule::~PluginModule ()
+{
+	exitModule (handle);
+	closeLibrary (handle);
+}
+
+IPtr<IPluginFactory> PluginModule::factory () const
+{
+	auto get = reinterpret_cast<GetFactoryProc> (findSymbol (handle, "GetPluginFactory"));
+	return owned (get ? get () : nullptr);
+}
+
+void* PluginModule::symbol (const char* name) const
+{
+	return findSymbol (handle, name);
+}
+
+} // namespace kvhost
