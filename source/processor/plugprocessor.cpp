@@ -1,11 +1,23 @@
 #include "processor/plugprocessor.h"
 
 #include "module/plugids.h"
+#include "processor/statestream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 namespace kv {
+
+namespace {
+
+// Work buffers hold at least this many samples, so that a host that never announced its block
+// size still gets processed (in pieces); and at most the upper bound, so that an absurd
+// announced size costs no absurd allocation.
+constexpr int32 kMinWorkCapacity = 256;
+constexpr int32 kMaxWorkCapacity = 16384;
+
+} // namespace
 
 PlugProcessor::PlugProcessor ()
 {
@@ -58,6 +70,10 @@ tresult PLUGIN_API PlugProcessor::canProcessSampleSize (int32 symbolicSampleSize
 
 tresult PLUGIN_API PlugProcessor::setupProcessing (Vst::ProcessSetup& setup)
 {
+	// A rate that is not a positive finite number would make the smoother and every design
+	// meaningless.
+	if (!std::isfinite (setup.sampleRate) || setup.sampleRate <= 0.0)
+		return kResultFalse;
 	sampleRate = setup.sampleRate;
 	maxBlockSize = setup.maxSamplesPerBlock;
 	return AudioEffect::setupProcessing (setup);
@@ -65,6 +81,10 @@ tresult PLUGIN_API PlugProcessor::setupProcessing (Vst::ProcessSetup& setup)
 
 tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 {
+	// No block runs during set-up calls: a load still waiting for the audio thread is applied
+	// here instead.
+	takeLoadedState ();
+	active = false;
 	if (!state)
 	{
 		workLeft.reset ();
@@ -73,12 +93,22 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 	}
 
 	engine.clearState ();
-	const auto bufferSize = static_cast<size_t> (maxBlockSize > 0 ? maxBlockSize : 0);
-	workLeft.reset (new double[bufferSize] ());
-	workRight.reset (new double[bufferSize] ());
+	workCapacity = std::clamp (maxBlockSize, kMinWorkCapacity, kMaxWorkCapacity);
+	workLeft.reset (new (std::nothrow) double[static_cast<size_t> (workCapacity)] ());
+	workRight.reset (new (std::nothrow) double[static_cast<size_t> (workCapacity)] ());
+	if (!workLeft || !workRight)
+	{
+		workLeft.reset ();
+		workRight.reset ();
+		return kOutOfMemory;
+	}
 	smoothingPole = std::exp ((1000.0 / smoothingTimeMs) * (-2.2 / sampleRate));
 	smoothingComplement = 1.0 - smoothingPole;
 	updateCoefficients (true);
+
+	snapshot.reset ({params, loadedGeneration});
+	appliedGeneration = loadedGeneration;
+	active = true;
 	return kResultOk;
 }
 
@@ -87,6 +117,48 @@ void PlugProcessor::updateCoefficients (bool start)
 	engine.updateCoefficients (params, sampleRate);
 	if (start)
 		smoothedLevel = (1.0 - smoothingComplement) * engine.levelTarget / smoothingPole;
+}
+
+bool PlugProcessor::takeLoadedState ()
+{
+	PlugParams loaded;
+	uint64_t generation = 0;
+	if (!pendingState.take (loaded, generation))
+		return false;
+	params = loaded;
+	appliedGeneration = generation;
+	updateCoefficients (false);
+	return true;
+}
+
+tresult PLUGIN_API PlugProcessor::setState (IBStream* stream)
+{
+	PlugParams loaded;
+	const tresult result = readPlugParams (stream, loaded);
+	if (!active)
+	{
+		if (result == kResultOk)
+			params = loaded;
+		updateCoefficients (false);
+		return result;
+	}
+	// While active the audio thread owns params and the coefficients: hand the record over;
+	// it takes effect at the start of the next block, before that block's parameter changes.
+	if (result == kResultOk)
+	{
+		lastLoaded = loaded;
+		pendingState.post (loaded, ++loadedGeneration);
+	}
+	return result;
+}
+
+tresult PLUGIN_API PlugProcessor::getState (IBStream* stream)
+{
+	if (!active)
+		return writePlugParams (stream, params);
+	const auto& latest = snapshot.latest ();
+	// A load the audio thread has not run with yet is what the host expects to read back.
+	return writePlugParams (stream, latest.generation < loadedGeneration ? lastLoaded : latest.params);
 }
 
 } // namespace kv

@@ -3,9 +3,11 @@
 
 #include "engine/eqengine.h"
 #include "processor/plugparams.h"
+#include "processor/statehandover.h"
 
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace kv {
@@ -19,6 +21,7 @@ public:
 
 	static FUnknown* createInstance (void* context);
 
+	//--- set-up
 	tresult PLUGIN_API initialize (FUnknown* context) SMTG_OVERRIDE;
 	tresult PLUGIN_API setBusArrangements (Vst::SpeakerArrangement* inputs, int32 numIns,
 	                                       Vst::SpeakerArrangement* outputs,
@@ -29,9 +32,19 @@ public:
 	tresult PLUGIN_API setupProcessing (Vst::ProcessSetup& setup) SMTG_OVERRIDE;
 	tresult PLUGIN_API setActive (TBool state) SMTG_OVERRIDE;
 
+	//--- audio thread
+	tresult PLUGIN_API process (Vst::ProcessData& data) SMTG_OVERRIDE;
+
+	//--- state
+	tresult PLUGIN_API setState (IBStream* stream) SMTG_OVERRIDE;
+	tresult PLUGIN_API getState (IBStream* stream) SMTG_OVERRIDE;
+
 	/** Redesigns the band slots from params; at activation (start) the level starts at its
 	    target instead of gliding towards it. */
 	void updateCoefficients (bool start);
+
+	void processBlock32 (Vst::Sample32** inputs, Vst::Sample32** outputs, int32 numSamples);
+	void processBlock64 (Vst::Sample64** inputs, Vst::Sample64** outputs, int32 numSamples);
 
 	PlugParams params;
 	double sampleRate = 0.0;
@@ -43,6 +56,26 @@ public:
 	double smoothingComplement = 0.0;
 	double smoothingPole = 0.0;
 	double smoothedLevel = 0.0;
+
+private:
+	template <typename Sample>
+	void processBlock (Sample** inputs, Sample** outputs, int32 numSamples);
+	/** Stores the last point of every queue and redesigns once per queue. */
+	void applyParameterChanges (Vst::IParameterChanges& changes);
+	/** Applies a state load waiting for the audio thread; true when there was one. */
+	bool takeLoadedState ();
+
+	/** Samples the work buffers hold; longer blocks are processed in pieces of this size. */
+	int32 workCapacity = 0;
+	bool active = false;
+
+	// State loads while active travel to the audio thread; the audio thread publishes the
+	// record it runs with, so the main thread can save it at any time.
+	PendingRecord pendingState;
+	RecordSnapshot snapshot;
+	PlugParams lastLoaded;           // main thread
+	uint64_t loadedGeneration = 0;   // main thread: number of state loads while active
+	uint64_t appliedGeneration = 0;  // audio thread: the newest load it has taken
 };
 
 } // namespace kv

@@ -1,0 +1,206 @@
+// The real-time path: parameter changes, silence, bypass and the sample loops. Nothing here
+// allocates, locks or waits.
+#include "processor/plugprocessor.h"
+
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+using Vst::AudioBusBuffers;
+
+size_t bytesPerSample (int32 symbolicSampleSize)
+{
+	return symbolicSampleSize == Vst::kSample64 ? sizeof (Vst::Sample64) : sizeof (Vst::Sample32);
+}
+
+/** Both buses carry at least a stereo pair with real channel buffers. */
+bool hasStereoPair (const AudioBusBuffers& bus)
+{
+	return bus.numChannels >= 2 && bus.channelBuffers32 && bus.channelBuffers32[0] &&
+	       bus.channelBuffers32[1];
+}
+
+/** Clears every output channel that is not the very buffer of the same input channel. */
+void clearOutputs (const AudioBusBuffers* input, const AudioBusBuffers& output, size_t bytes)
+{
+	if (!output.channelBuffers32)
+		return;
+	for (int32 c = 0; c < output.numChannels; ++c)
+	{
+		void* out = output.channelBuffers32[c];
+		const bool shared = input && input->channelBuffers32 && c < input->numChannels &&
+		                    input->channelBuffers32[c] == out;
+		if (out && !shared)
+			std::memset (out, 0, bytes);
+	}
+}
+
+/** Copies input channel c to output channel c where they differ; outputs without an input
+    channel are cleared. */
+void copyInputToOutput (const AudioBusBuffers& input, const AudioBusBuffers& output, size_t bytes)
+{
+	const int32 shared = std::min (input.numChannels, output.numChannels);
+	for (int32 c = 0; c < shared; ++c)
+		if (input.channelBuffers32[c] != output.channelBuffers32[c])
+			std::memmove (output.channelBuffers32[c], input.channelBuffers32[c], bytes);
+	for (int32 c = shared; c < output.numChannels; ++c)
+		if (output.channelBuffers32[c])
+			std::memset (output.channelBuffers32[c], 0, bytes);
+}
+
+bool isSwitchOn (double normalized)
+{
+	return normalized > 0.5;
+}
+
+} // namespace
+
+tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
+{
+	bool recordChanged = takeLoadedState ();
+	if (data.inputParameterChanges)
+	{
+		applyParameterChanges (*data.inputParameterChanges);
+		recordChanged = recordChanged || data.inputParameterChanges->getParameterCount () > 0;
+	}
+	if (recordChanged)
+		snapshot.publish ({params, appliedGeneration});
+
+	if (data.numInputs == 0 || data.numOutputs == 0 || !data.inputs || !data.outputs)
+		return kResultOk;
+	if (data.numSamples <= 0)
+		return kResultOk;
+
+	const AudioBusBuffers& input = data.inputs[0];
+	AudioBusBuffers& output = data.outputs[0];
+	// The block's own sample size decides both the loop and the byte counts.
+	const size_t sampleBytes = static_cast<size_t> (data.numSamples) * bytesPerSample (data.symbolicSampleSize);
+
+	// A host that hands over fewer than two channels or missing buffers, or calls before
+	// activation, gets cleared outputs; the filters stay as they are.
+	if (!hasStereoPair (input) || !hasStereoPair (output) || !workLeft || !workRight)
+	{
+		clearOutputs (&input, output, sampleBytes);
+		return kResultOk;
+	}
+
+	// Silence only when every input channel is flagged; a single silent channel still holds
+	// valid zeros and is processed with the other one.
+	const uint64 allChannels = input.numChannels >= 64 ? ~uint64 (0) : (uint64 (1) << input.numChannels) - 1;
+	if (input.silenceFlags != 0 && (input.silenceFlags & allChannels) == allChannels)
+	{
+		output.silenceFlags = input.silenceFlags;
+		clearOutputs (&input, output, sampleBytes);
+		return kResultOk;
+	}
+	output.silenceFlags = 0;
+
+	if (params.bypass)
+	{
+		copyInputToOutput (input, output, sampleBytes);
+		return kResultOk;
+	}
+
+	if (data.symbolicSampleSize == Vst::kSample64)
+		processBlock64 (input.channelBuffers64, output.channelBuffers64, data.numSamples);
+	else
+		processBlock32 (input.channelBuffers32, output.channelBuffers32, data.numSamples);
+	return kResultOk;
+}
+
+void PlugProcessor::applyParameterChanges (Vst::IParameterChanges& changes)
+{
+	const int32 count = changes.getParameterCount ();
+	for (int32 i = 0; i < count; ++i)
+	{
+		Vst::IParamValueQueue* queue = changes.getParameterData (i);
+		if (!queue)
+			continue;
+		const int32 points = queue->getPointCount ();
+		const Vst::ParamID id = queue->getParameterId ();
+		int32 offset = 0;
+		Vst::ParamValue value = 0.0;
+		// Every change takes effect at the block's first sample, with the queue's last value.
+		if (findParameter (id) && points > 0 && queue->getPoint (points - 1, offset, value) == kResultOk)
+		{
+			if (id == ParamIds::kBypass)
+				params.bypass = isSwitchOn (value);
+			else if (id == ParamIds::kLevel)
+				params.level = value;
+			else if (id == ParamIds::kRange)
+				params.range = value;
+			else
+			{
+				const int band = static_cast<int> ((id - ParamIds::kBandBase) / ParamIds::kBandStride);
+				BandParams& bandParams = params.bands[band];
+				switch ((id - ParamIds::kBandBase) % ParamIds::kBandStride)
+				{
+					case 0: bandParams.gain = value; break;
+					case 1: bandParams.frequency = value; break;
+					case 2: bandParams.q = value; break;
+					default: bandParams.enabled = isSwitchOn (value); break;
+				}
+			}
+		}
+		updateCoefficients (false);
+	}
+}
+
+void PlugProcessor::processBlock32 (Vst::Sample32** inputs, Vst::Sample32** outputs, int32 numSamples)
+{
+	processBlock (inputs, outputs, numSamples);
+}
+
+void PlugProcessor::processBlock64 (Vst::Sample64** inputs, Vst::Sample64** outputs, int32 numSamples)
+{
+	processBlock (inputs, outputs, numSamples);
+}
+
+template <typename Sample>
+void PlugProcessor::processBlock (Sample** inputs, Sample** outputs, int32 numSamples)
+{
+	double* left = workLeft.get ();
+	double* right = workRight.get ();
+	// Blocks longer than the work buffers run in pieces; the filters and the smoother carry
+	// their state across, so the result equals one long block.
+	for (int32 start = 0; start < numSamples; start += workCapacity)
+	{
+		const int32 n = std::min (workCapacity, numSamples - start);
+		const Sample* inLeft = inputs[0] + start;
+		const Sample* inRight = inputs[1] + start;
+		for (int32 i = 0; i < n; ++i)
+		{
+			left[i] = inLeft[i];
+			right[i] = inRight[i];
+		}
+
+		for (int32 band = 0; band < kNumBands; ++band)
+		{
+			if (engine.isSlotActive (band))
+				engine.runBandSlot (band, n, left);
+			if (engine.isSlotActive (band + kNumBands))
+				engine.runBandSlot (band + kNumBands, n, right);
+		}
+
+		Sample* outLeft = outputs[0] + start;
+		Sample* outRight = outputs[1] + start;
+		const double target = engine.levelTarget;
+		const double complement = smoothingComplement;
+		const double pole = smoothingPole;
+		double level = smoothedLevel;
+		for (int32 i = 0; i < n; ++i)
+		{
+			level = target * complement + level * pole;
+			outLeft[i] = static_cast<Sample> (level * left[i]);
+			outRight[i] = static_cast<Sample> (level * right[i]);
+		}
+		smoothedLevel = level;
+	}
+}
+
+} // namespace kv
