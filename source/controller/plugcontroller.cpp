@@ -1,13 +1,112 @@
 #include "controller/plugcontroller.h"
 
+#include "controller/rangeparameters.h"
+#include "controller/typedtext.h"
+#include "module/parameters.h"
+#include "processor/statestream.h"
+
 #include <new>
 
 namespace kv {
+namespace {
+
+// The table's titles and units are UTF-16 literals; the SDK's character type is char16_t or,
+// with MinGW, the 16-bit wchar_t.
+const Vst::TChar* sdkText (const char16_t* text)
+{
+	static_assert (sizeof (Vst::TChar) == sizeof (char16_t), "TChar is a UTF-16 unit");
+	return reinterpret_cast<const Vst::TChar*> (text);
+}
+
+Vst::Parameter* createRangeParameter (const ParamSpec& spec)
+{
+	Vst::RangeParameter* parameter = nullptr;
+	if (spec.kind == ParamKind::linear)
+		parameter = new KvRangeParameter (sdkText (spec.title), spec.id, sdkText (spec.units),
+		                                  spec.plainMin, spec.plainMax, spec.plainDefault,
+		                                  spec.flags);
+	else
+		parameter = new KvExpRangeParameter (sdkText (spec.title), spec.id, sdkText (spec.units),
+		                                     spec.plainMin, spec.plainMax, spec.plainDefault,
+		                                     spec.flags);
+	parameter->setPrecision (spec.precision);
+	return parameter;
+}
+
+Vst::ParamValue switchValue (bool on)
+{
+	return on ? 1.0 : 0.0;
+}
+
+} // namespace
 
 FUnknown* PlugController::createInstance (void* /*context*/)
 {
 	auto* controller = new (std::nothrow) PlugController;
 	return controller ? static_cast<Vst::IEditController*> (controller) : nullptr;
+}
+
+tresult PLUGIN_API PlugController::initialize (FUnknown* context)
+{
+	// The base refuses a second host context. The count also catches a repeated call without
+	// context, which the base accepts, so the set is never registered twice.
+	if (EditController::initialize (context) != kResultOk || parameters.getParameterCount () > 0)
+		return kResultOk;
+
+	for (const ParamSpec& spec : parameterTable ())
+	{
+		if (spec.kind == ParamKind::toggle)
+			parameters.addParameter (sdkText (spec.title), nullptr, spec.stepCount,
+			                         spec.plainDefault, spec.flags, int32 (spec.id),
+			                         Vst::kRootUnitId);
+		else
+			parameters.addParameter (createRangeParameter (spec));
+	}
+	return kResultOk;
+}
+
+tresult PLUGIN_API PlugController::setComponentState (IBStream* state)
+{
+	PlugParams record;
+	const tresult result = readPlugParams (state, record);
+	if (result != kResultOk)
+		return result;
+
+	setParamNormalized (ParamIds::kBypass, switchValue (record.bypass));
+	setParamNormalized (ParamIds::kLevel, record.level);
+	setParamNormalized (ParamIds::kRange, record.range);
+	for (int band = 0; band < kNumBands; ++band)
+		setParamNormalized (ParamIds::gain (band), record.bands[band].gain);
+	for (int band = 0; band < kNumBands; ++band)
+		setParamNormalized (ParamIds::frequency (band), record.bands[band].frequency);
+	// The shelving bands have no Q parameter; their stored q is carried but not shown.
+	for (int band = 1; band < kNumBands - 1; ++band)
+		setParamNormalized (ParamIds::q (band), record.bands[band].q);
+	for (int band = 0; band < kNumBands; ++band)
+		setParamNormalized (ParamIds::enabled (band), switchValue (record.bands[band].enabled));
+	return kResultOk;
+}
+
+tresult PLUGIN_API PlugController::getParameterInfo (int32 paramIndex, Vst::ParameterInfo& info)
+{
+	if (paramIndex < 0 || paramIndex >= getParameterCount ())
+		return kResultFalse;
+	return EditController::getParameterInfo (paramIndex, info);
+}
+
+tresult PLUGIN_API PlugController::getParamValueByString (Vst::ParamID id, Vst::TChar* string,
+                                                          Vst::ParamValue& valueNormalized)
+{
+	// A non-finite number would reach the parameter and the processor as NaN or infinity.
+	const TypedText typed (string);
+	if (!typed.startsWithFiniteNumber ())
+		return kResultFalse;
+	Vst::Parameter* parameter = getParameterObject (id);
+	Vst::ParamValue converted = 0.0;
+	if (!parameter || !parameter->fromString (typed.ascii (), converted))
+		return kResultFalse;
+	valueNormalized = converted;
+	return kResultOk;
 }
 
 } // namespace kv

@@ -1,16 +1,32 @@
-// The edit controller: the parameters the host and the editor see.
+// The edit controller: the parameters the host and the editor see, following the processor's
+// saved state. It keeps no state of its own beyond its parameter objects.
 #pragma once
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
+#include "vstgui/plugin-bindings/vst3editor.h"
 
 namespace kv {
 
 using namespace Steinberg;
 
-class PlugController : public Vst::EditController
+class PlugController : public Vst::EditController, public VSTGUI::VST3EditorDelegate
 {
 public:
 	static FUnknown* createInstance (void* context);
+
+	/** Registers the parameter set once; a repeated call succeeds and registers nothing. */
+	tresult PLUGIN_API initialize (FUnknown* context) override;
+
+	/** Takes the parameter values from the processor's state stream, all or nothing. */
+	tresult PLUGIN_API setComponentState (IBStream* state) override;
+
+	/** kResultFalse for an index outside the registered parameters (the SDK container would
+	    throw out of the host call). */
+	tresult PLUGIN_API getParameterInfo (int32 paramIndex, Vst::ParameterInfo& info) override;
+
+	/** The parameter's own conversion, for text that starts with a finite number only. */
+	tresult PLUGIN_API getParamValueByString (Vst::ParamID id, Vst::TChar* string,
+	                                          Vst::ParamValue& valueNormalized) override;
 };
 
 } // namespace kv

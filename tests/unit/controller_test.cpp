@@ -1,0 +1,506 @@
+#include "controller/plugcontroller.h"
+#include "module/parameters.h"
+#include "processor/statestream.h"
+
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstunits.h"
+#include "public.sdk/source/common/memorystream.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+using Vst::ParamID;
+using Vst::ParamValue;
+using SdkString = std::basic_string<Vst::TChar>;
+
+// The SDK's character type is char16_t, or the 16-bit wchar_t with MinGW.
+std::u16string utf16 (const Vst::TChar* text)
+{
+	return std::u16string (reinterpret_cast<const char16_t*> (text));
+}
+
+SdkString sdk (const std::u16string& text)
+{
+	return SdkString (text.begin (), text.end ());
+}
+
+bool startsWith (const std::u16string& text, const std::u16string& prefix)
+{
+	return text.compare (0, prefix.size (), prefix) == 0;
+}
+
+std::vector<char> stateBytes (const PlugParams& record)
+{
+	MemoryStream stream;
+	EXPECT_EQ (writePlugParams (&stream, record), kResultOk);
+	return std::vector<char> (stream.getData (), stream.getData () + stream.getSize ());
+}
+
+// A record in which every field that has a parameter holds a value of its own.
+PlugParams distinctRecord ()
+{
+	PlugParams record;
+	record.bypass = true;
+	record.level = 0.25;
+	record.range = 0.375;
+	for (int band = 0; band < kNumBands; ++band)
+	{
+		record.bands[band].gain = 0.1 + 0.01 * band;
+		record.bands[band].frequency = 0.3 + 0.01 * band;
+		record.bands[band].q = 0.6 + 0.01 * band;
+		record.bands[band].enabled = band % 2 == 0;
+	}
+	return record;
+}
+
+class InitializedController : public ::testing::Test
+{
+protected:
+	void SetUp () override { ASSERT_EQ (controller->initialize (host), kResultOk); }
+	void TearDown () override { controller->terminate (); }
+
+	tresult loadState (std::vector<char> bytes)
+	{
+		MemoryStream stream (bytes.data (), static_cast<TSize> (bytes.size ()));
+		return controller->setComponentState (&stream);
+	}
+
+	std::vector<ParamValue> values ()
+	{
+		std::vector<ParamValue> result;
+		for (const ParamSpec& spec : parameterTable ())
+			result.push_back (controller->getParamNormalized (spec.id));
+		return result;
+	}
+
+	std::u16string text (ParamID id, ParamValue normalized)
+	{
+		Vst::String128 string {};
+		EXPECT_EQ (controller->getParamStringByValue (id, normalized, string), kResultOk);
+		return utf16 (string);
+	}
+
+	IPtr<FUnknown> host = owned (static_cast<Vst::IHostApplication*> (new Vst::HostApplication));
+	IPtr<PlugController> controller = owned (new PlugController);
+};
+
+// ---------------------------------------------------------------------------------------------
+// What a host enumerates
+
+using ControllerParameters = InitializedController;
+
+ParamValue expectedDefault (const std::u16string& title)
+{
+	if (title == u"Level")
+		return 0.75;
+	if (title == u"Range")
+		return 1.0;
+	if (startsWith (title, u"Gain_") || startsWith (title, u"Freq_"))
+		return 0.5;
+	if (startsWith (title, u"Q_"))
+		return 0.50514998;
+	return 0.0; // toggles
+}
+
+std::u16string expectedUnits (const std::u16string& title)
+{
+	if (title == u"Level" || startsWith (title, u"Gain_"))
+		return u"dB";
+	if (title == u"Range")
+		return u"%";
+	if (startsWith (title, u"Freq_"))
+		return u"Hz";
+	return u""; // Q and toggles
+}
+
+TEST_F (ControllerParameters, EnumeratesTheTableInOrder)
+{
+	ASSERT_EQ (controller->getParameterCount (), static_cast<int32> (kNumParameters));
+	for (int32 index = 0; index < static_cast<int32> (kNumParameters); ++index)
+	{
+		const ParamSpec& spec = parameterTable ()[static_cast<size_t> (index)];
+		Vst::ParameterInfo info {};
+		ASSERT_EQ (controller->getParameterInfo (index, info), kResultOk);
+		const std::u16string title = utf16 (info.title);
+		SCOPED_TRACE (std::string (title.begin (), title.end ()));
+		EXPECT_EQ (info.id, spec.id);
+		EXPECT_EQ (title, spec.title);
+		EXPECT_EQ (utf16 (info.shortTitle), u"");
+		EXPECT_EQ (utf16 (info.units), expectedUnits (title));
+		EXPECT_EQ (info.stepCount, spec.kind == ParamKind::toggle ? 1 : 0);
+		EXPECT_NEAR (info.defaultNormalizedValue, expectedDefault (title), 1e-8);
+		EXPECT_EQ (controller->getParamNormalized (info.id), info.defaultNormalizedValue);
+		EXPECT_EQ (info.flags, index == 0 ? 65537 : 1);
+		EXPECT_EQ (info.unitId, Vst::kRootUnitId);
+	}
+}
+
+TEST_F (ControllerParameters, IndexOutsideTheSetIsRefused)
+{
+	for (int32 index : {-1, static_cast<int32> (kNumParameters), 1000})
+	{
+		Vst::ParameterInfo info {};
+		info.id = 99;
+		EXPECT_EQ (controller->getParameterInfo (index, info), kResultFalse) << index;
+		EXPECT_EQ (info.id, 99u);
+	}
+	controller->terminate ();
+	Vst::ParameterInfo info {};
+	EXPECT_EQ (controller->getParameterInfo (0, info), kResultFalse);
+}
+
+TEST_F (ControllerParameters, IndicesAroundTheMissingIdentifiers)
+{
+	struct Case
+	{
+		int32 index;
+		ParamID id;
+		std::u16string title;
+	};
+	for (const Case& c : {Case {0, 0, u"Bypass"}, Case {4, 4, u"Freq_LF"},
+	                      Case {5, 6, u"ChanStatus_LF"}, Case {23, 24, u"Freq_HF"},
+	                      Case {24, 26, u"ChanStatus_HF"}})
+	{
+		Vst::ParameterInfo info {};
+		ASSERT_EQ (controller->getParameterInfo (c.index, info), kResultOk);
+		EXPECT_EQ (info.id, c.id) << c.index;
+		EXPECT_EQ (utf16 (info.title), c.title) << c.index;
+	}
+}
+
+TEST_F (ControllerParameters, IdentifiersWithoutParameter)
+{
+	for (ParamID id : {5u, 25u, 27u, 1000u})
+	{
+		Vst::String128 string {};
+		EXPECT_EQ (controller->getParamStringByValue (id, 0.5, string), kResultFalse) << id;
+		SdkString typed = sdk (u"1");
+		ParamValue value = 0.25;
+		EXPECT_EQ (controller->getParamValueByString (id, typed.data (), value), kResultFalse);
+		EXPECT_EQ (value, 0.25);
+		EXPECT_EQ (controller->setParamNormalized (id, 0.5), kResultFalse) << id;
+		EXPECT_EQ (controller->getParamNormalized (id), 0.0) << id;
+		EXPECT_EQ (controller->normalizedParamToPlain (id, 0.3), 0.3) << id;
+		EXPECT_EQ (controller->plainParamToNormalized (id, 7.0), 7.0) << id;
+	}
+}
+
+TEST_F (ControllerParameters, ConversionsGoThroughTheParameterObjects)
+{
+	EXPECT_NEAR (controller->normalizedParamToPlain (ParamIds::frequency (0), 0.5), 200.0, 1e-9);
+	EXPECT_NEAR (controller->plainParamToNormalized (ParamIds::frequency (5), 18000.0), 1.0, 1e-15);
+	EXPECT_NEAR (controller->plainParamToNormalized (ParamIds::q (3), 3.2), 0.50514998, 1e-8);
+	EXPECT_EQ (controller->normalizedParamToPlain (ParamIds::kLevel, 0.75), 0.0);
+	EXPECT_EQ (controller->plainParamToNormalized (ParamIds::kRange, 50.0), 0.5);
+	EXPECT_EQ (controller->normalizedParamToPlain (ParamIds::kBypass, 0.7), 0.7);
+}
+
+TEST_F (ControllerParameters, SetValuesAreClamped)
+{
+	EXPECT_EQ (controller->setParamNormalized (ParamIds::kLevel, 1.5), kResultOk);
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), 1.0);
+	EXPECT_EQ (controller->setParamNormalized (ParamIds::gain (2), -0.5), kResultOk);
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::gain (2)), 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value texts and typed values
+
+using ControllerValueText = InitializedController;
+
+TEST_F (ControllerValueText, TextsAsTheHostShowsThem)
+{
+	const ParamValue qDefault = std::log (3.2) / std::log (10.0);
+	struct Case
+	{
+		ParamID id;
+		ParamValue normalized;
+		std::u16string text;
+	};
+	const Case cases[] = {
+	    {ParamIds::kLevel, 0.75, u"0.0"},
+	    {ParamIds::kLevel, 0.0, u"-36.0"},
+	    {ParamIds::kLevel, 1.0, u"12.0"},
+	    {ParamIds::kRange, 0.5, u"50"},
+	    {ParamIds::kRange, 0.0, u"0"},
+	    {ParamIds::gain (2), 0.5, u"0.0"},
+	    {ParamIds::gain (0), 0.4999999, u"0.0"},
+	    {ParamIds::gain (0), 0.49999, u"-0.0"},
+	    {ParamIds::gain (5), 1.0, u"16.0"},
+	    {ParamIds::frequency (0), 0.5, u"200"},
+	    {ParamIds::frequency (0), 0.0, u"20"},
+	    {ParamIds::frequency (0), 1.0, u"2000"},
+	    {ParamIds::frequency (1), 0.5, u"800"},
+	    {ParamIds::frequency (5), 0.5, u"3000"},
+	    {ParamIds::q (3), qDefault, u"3.20"},
+	    {ParamIds::q (3), 0.0, u"1.00"},
+	    {ParamIds::q (3), 1.0, u"10.00"},
+	    {ParamIds::kBypass, 0.5, u"Off"},
+	    {ParamIds::kBypass, 0.51, u"On"},
+	    {ParamIds::enabled (0), 0.5, u"Off"},
+	    {ParamIds::enabled (5), 0.51, u"On"},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ (text (c.id, c.normalized), c.text) << "id " << c.id << " at " << c.normalized;
+}
+
+TEST_F (ControllerValueText, TypedValues)
+{
+	struct Case
+	{
+		ParamID id;
+		std::u16string typed;
+		ParamValue normalized;
+	};
+	const Case cases[] = {
+	    {ParamIds::frequency (5), u"100000", 1.0},
+	    {ParamIds::frequency (5), u"5", 0.0},
+	    {ParamIds::frequency (2), u"800", 0.5},
+	    {ParamIds::frequency (0), u" 200 Hz", 0.5},
+	    {ParamIds::kRange, u"50", 0.5},
+	    {ParamIds::kLevel, u"0", 0.75},
+	    {ParamIds::gain (1), u"-16", 0.0},
+	    {ParamIds::gain (1), u"1e3", 1.0},
+	    {ParamIds::q (1), u"3.2", 0.50514998},
+	    {ParamIds::kBypass, u"1", 1.0},
+	    {ParamIds::enabled (3), u"0.25", 0.25},
+	    // Characters outside ASCII end the number, as any other letter does.
+	    {ParamIds::kRange, u"12\u00b5", 0.12},
+	    {ParamIds::kRange, u"25\xd800", 0.25},
+	};
+	for (const Case& c : cases)
+	{
+		SdkString typed = sdk (c.typed);
+		ParamValue normalized = -1.0;
+		EXPECT_EQ (controller->getParamValueByString (c.id, typed.data (), normalized), kResultOk)
+		    << "id " << c.id;
+		EXPECT_NEAR (normalized, c.normalized, 1e-8) << "id " << c.id;
+	}
+}
+
+// Text without a finite number is refused before it can become a value for the host.
+TEST_F (ControllerValueText, TextWithoutAFiniteNumberIsRefused)
+{
+	const std::u16string refused[] = {u"nan", u"-nan", u"inf", u"-inf", u"Infinity", u"1e999",
+	                                  u"-1e999", u"abc", u"", u"  ", u"Hz 200", u"\u22125"};
+	for (ParamID id : {ParamIds::kBypass, ParamIds::kLevel, ParamIds::frequency (5), ParamIds::q (2)})
+	{
+		for (const std::u16string& text : refused)
+		{
+			SdkString typed = sdk (text);
+			ParamValue normalized = 0.125;
+			EXPECT_EQ (controller->getParamValueByString (id, typed.data (), normalized), kResultFalse)
+			    << "id " << id << " text " << std::string (text.begin (), text.end ());
+			EXPECT_EQ (normalized, 0.125);
+		}
+		ParamValue normalized = 0.125;
+		EXPECT_EQ (controller->getParamValueByString (id, nullptr, normalized), kResultFalse);
+		EXPECT_EQ (normalized, 0.125);
+	}
+}
+
+// ---------------------------------------------------------------------------------------------
+// Following the processor's state
+
+using ControllerComponentState = InitializedController;
+
+TEST_F (ControllerComponentState, BandSwitchesFollowTheProcessor)
+{
+	for (int band = 0; band < kNumBands; ++band)
+		EXPECT_EQ (controller->getParamNormalized (ParamIds::enabled (band)), 0.0) << band;
+	ASSERT_EQ (loadState (stateBytes (PlugParams {})), kResultOk);
+	for (int band = 0; band < kNumBands; ++band)
+		EXPECT_EQ (controller->getParamNormalized (ParamIds::enabled (band)), 1.0) << band;
+}
+
+TEST_F (ControllerComponentState, EveryParameterTakesItsField)
+{
+	const PlugParams record = distinctRecord ();
+	ASSERT_EQ (loadState (stateBytes (record)), kResultOk);
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::kBypass), 1.0);
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), record.level);
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::kRange), record.range);
+	for (int band = 0; band < kNumBands; ++band)
+	{
+		const BandParams& stored = record.bands[band];
+		EXPECT_EQ (controller->getParamNormalized (ParamIds::gain (band)), stored.gain) << band;
+		EXPECT_EQ (controller->getParamNormalized (ParamIds::frequency (band)), stored.frequency)
+		    << band;
+		if (band > 0 && band < kNumBands - 1)
+			EXPECT_EQ (controller->getParamNormalized (ParamIds::q (band)), stored.q) << band;
+		EXPECT_EQ (controller->getParamNormalized (ParamIds::enabled (band)),
+		           stored.enabled ? 1.0 : 0.0)
+		    << band;
+	}
+}
+
+TEST_F (ControllerComponentState, IncompleteStreamChangesNothing)
+{
+	ASSERT_EQ (loadState (stateBytes (distinctRecord ())), kResultOk);
+	const std::vector<ParamValue> before = values ();
+	const std::vector<char> full = stateBytes (PlugParams {});
+	for (size_t length : {size_t (0), size_t (8), size_t (196), size_t (kStateSize - 1)})
+	{
+		EXPECT_EQ (loadState (std::vector<char> (full.begin (), full.begin () + length)), kResultFalse)
+		    << length;
+		EXPECT_EQ (values (), before) << length;
+	}
+	EXPECT_EQ (controller->setComponentState (nullptr), kResultFalse);
+	EXPECT_EQ (values (), before);
+}
+
+TEST_F (ControllerComponentState, StoredValuesOutsideTheRangeAreClamped)
+{
+	struct Case
+	{
+		double stored, shown;
+	};
+	for (const Case& c : {Case {1.7, 1.0}, Case {-0.3, 0.0}, Case {1e300, 1.0}})
+	{
+		PlugParams record;
+		record.level = c.stored;
+		record.bands[2].gain = c.stored;
+		ASSERT_EQ (loadState (stateBytes (record)), kResultOk);
+		EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), c.shown) << c.stored;
+		EXPECT_EQ (controller->getParamNormalized (ParamIds::gain (2)), c.shown) << c.stored;
+	}
+}
+
+TEST_F (ControllerComponentState, ShelfQAndReservedFieldsChangeNothing)
+{
+	const PlugParams baseline = distinctRecord ();
+	ASSERT_EQ (loadState (stateBytes (baseline)), kResultOk);
+	const std::vector<ParamValue> expected = values ();
+
+	ASSERT_EQ (loadState (stateBytes (PlugParams {})), kResultOk);
+	PlugParams altered = baseline;
+	altered.bands[0].q = 0.0;
+	altered.bands[kNumBands - 1].q = 1.0;
+	for (double& value : altered.reservedValues)
+		value = 0.9;
+	for (bool& flag : altered.reservedFlags)
+		flag = true;
+	ASSERT_EQ (loadState (stateBytes (altered)), kResultOk);
+	EXPECT_EQ (values (), expected);
+}
+
+// Counts every call the host would receive through its component handler.
+class CountingHandler : public Vst::IComponentHandler
+{
+public:
+	tresult PLUGIN_API beginEdit (ParamID) override { return count (); }
+	tresult PLUGIN_API performEdit (ParamID, ParamValue) override { return count (); }
+	tresult PLUGIN_API endEdit (ParamID) override { return count (); }
+	tresult PLUGIN_API restartComponent (int32) override { return count (); }
+
+	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+	{
+		QUERY_INTERFACE (iid, obj, FUnknown::iid, Vst::IComponentHandler)
+		QUERY_INTERFACE (iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
+		*obj = nullptr;
+		return kNoInterface;
+	}
+	// Lives on the test's stack; the controller's references do not own it.
+	uint32 PLUGIN_API addRef () override { return 1; }
+	uint32 PLUGIN_API release () override { return 1; }
+
+	int calls = 0;
+
+private:
+	tresult count ()
+	{
+		++calls;
+		return kResultOk;
+	}
+};
+
+TEST_F (ControllerComponentState, IsNotReportedToTheHost)
+{
+	CountingHandler handler;
+	ASSERT_EQ (controller->setComponentHandler (&handler), kResultOk);
+	ASSERT_EQ (loadState (stateBytes (distinctRecord ())), kResultOk);
+	EXPECT_EQ (handler.calls, 0);
+	controller->setComponentHandler (nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle and identity
+
+using ControllerLifecycle = InitializedController;
+
+TEST_F (ControllerLifecycle, RepeatedInitializeRegistersNothing)
+{
+	EXPECT_EQ (controller->initialize (host), kResultOk);
+	EXPECT_EQ (controller->getParameterCount (), static_cast<int32> (kNumParameters));
+}
+
+TEST (ControllerWithoutHostContext, RepeatedInitializeRegistersNothing)
+{
+	IPtr<PlugController> controller = owned (new PlugController);
+	EXPECT_EQ (controller->initialize (nullptr), kResultOk);
+	EXPECT_EQ (controller->initialize (nullptr), kResultOk);
+	EXPECT_EQ (controller->getParameterCount (), static_cast<int32> (kNumParameters));
+	controller->terminate ();
+}
+
+TEST_F (ControllerLifecycle, TerminateReleasesTheParameters)
+{
+	ASSERT_EQ (controller->setParamNormalized (ParamIds::kLevel, 0.1), kResultOk);
+	EXPECT_EQ (controller->terminate (), kResultOk);
+	EXPECT_EQ (controller->getParameterCount (), 0);
+	ASSERT_EQ (controller->initialize (host), kResultOk);
+	EXPECT_EQ (controller->getParameterCount (), static_cast<int32> (kNumParameters));
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), 0.75);
+}
+
+TEST_F (ControllerLifecycle, NoStateOfItsOwn)
+{
+	MemoryStream stream;
+	EXPECT_EQ (controller->getState (&stream), kNotImplemented);
+	EXPECT_EQ (stream.getSize (), 0);
+	std::vector<char> bytes = stateBytes (distinctRecord ());
+	MemoryStream full (bytes.data (), static_cast<TSize> (bytes.size ()));
+	EXPECT_EQ (controller->setState (&full), kNotImplemented);
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), 0.75);
+}
+
+TEST (ControllerIdentity, InterfacesAndTypeOfTheSdkBase)
+{
+	FUnknown* instance = PlugController::createInstance (nullptr);
+	ASSERT_NE (instance, nullptr);
+	const struct
+	{
+		const TUID& iid;
+		bool offered;
+	} queries[] = {
+	    {FUnknown::iid, true},
+	    {IPluginBase::iid, true},
+	    {Vst::IEditController::iid, true},
+	    {Vst::IEditController2::iid, true},
+	    {Vst::IConnectionPoint::iid, true},
+	    {Vst::IUnitInfo::iid, false},
+	    {Vst::IMidiMapping::iid, false},
+	};
+	for (const auto& query : queries)
+	{
+		FUnknown* answer = nullptr;
+		EXPECT_EQ (instance->queryInterface (query.iid, reinterpret_cast<void**> (&answer)) == kResultOk,
+		           query.offered);
+		if (answer)
+			answer->release ();
+	}
+	auto* controller = FCast<Vst::EditController> (instance);
+	ASSERT_NE (controller, nullptr);
+	EXPECT_STREQ (controller->isA (), Vst::EditController::getFClassID ());
+	EXPECT_EQ (instance->release (), 0u);
+}
+
+} // namespace
+} // namespace kv
