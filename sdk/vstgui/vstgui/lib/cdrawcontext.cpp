@@ -1,0 +1,333 @@
+#include "vstgui/lib/cdrawcontext.h"
+
+#include "vstgui/lib/cbitmap.h"
+#include "vstgui/lib/cpixelbuffer.h"
+#include "vstgui/lib/platform/truetypefont.h"
+#include "vstgui/lib/utf8.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VSTGUI {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double length (double x, double y)
+{
+	return std::sqrt (x * x + y * y);
+}
+
+// Signed distances in pixels, negative inside. Coverage of a pixel is taken as how far its
+// centre lies inside the edge, which anti-aliases every shape the same way.
+double roundRectDistance (double px, double py, const CRect& r, double radius)
+{
+	const CPoint c = r.getCenter ();
+	const double qx = std::abs (px - c.x) - (r.getWidth () / 2. - radius);
+	const double qy = std::abs (py - c.y) - (r.getHeight () / 2. - radius);
+	return length (std::max (qx, 0.), std::max (qy, 0.)) + std::min (std::max (qx, qy), 0.) - radius;
+}
+
+double ellipseDistance (double px, double py, const CRect& r)
+{
+	const CPoint c = r.getCenter ();
+	const double a = std::max (r.getWidth () / 2., 1e-9);
+	const double b = std::max (r.getHeight () / 2., 1e-9);
+	const double dx = px - c.x;
+	const double dy = py - c.y;
+	if (std::abs (a - b) < 1e-9)
+		return length (dx, dy) - a;
+	const double k0 = length (dx / a, dy / b);
+	const double k1 = length (dx / (a * a), dy / (b * b));
+	if (k1 <= 0.)
+		return -std::min (a, b);
+	return k0 * (k0 - 1.) / k1;
+}
+
+double segmentDistance (double px, double py, const CPoint& a, const CPoint& b)
+{
+	const double vx = b.x - a.x;
+	const double vy = b.y - a.y;
+	const double lengthSquared = vx * vx + vy * vy;
+	double t = 0.;
+	if (lengthSquared > 0.)
+		t = std::clamp (((px - a.x) * vx + (py - a.y) * vy) / lengthSquared, 0., 1.);
+	return length (px - (a.x + t * vx), py - (a.y + t * vy));
+}
+
+// The arc's sweep as a start angle in [0, 360) and a span in (0, 360]; a span of 360 or more
+// is the whole ellipse.
+struct Sweep
+{
+	Sweep (double startDegrees, double endDegrees)
+	{
+		const double raw = endDegrees - startDegrees;
+		full = !(std::abs (raw) < 360.);
+		start = std::fmod (std::fmod (startDegrees, 360.) + 360., 360.);
+		span = full ? 360. : std::fmod (raw + 360., 360.);
+	}
+	bool contains (double px, double py, const CPoint& centre) const
+	{
+		if (full)
+			return true;
+		double angle = std::atan2 (py - centre.y, px - centre.x) * 180. / kPi;
+		angle = std::fmod (angle - start + 720., 360.);
+		return angle <= span;
+	}
+	CPoint pointOn (const CRect& r, double degrees) const
+	{
+		const double radians = degrees * kPi / 180.;
+		const CPoint c = r.getCenter ();
+		return {c.x + std::cos (radians) * r.getWidth () / 2., c.y + std::sin (radians) * r.getHeight () / 2.};
+	}
+
+	double start {0.};
+	double span {360.};
+	bool full {true};
+};
+
+int floorToInt (double v)
+{
+	return static_cast<int> (std::floor (std::clamp (v, -1e7, 1e7)));
+}
+
+int ceilToInt (double v)
+{
+	return static_cast<int> (std::ceil (std::clamp (v, -1e7, 1e7)));
+}
+
+} // namespace
+
+CDrawContext::CDrawContext (PixelBuffer& target) : target (target)
+{
+	state.clip = CRect (0, 0, target.getWidth (), target.getHeight ());
+}
+
+void CDrawContext::setClipRect (const CRect& clip)
+{
+	CRect pixels = toPixels (clip);
+	pixels = CRect (std::round (pixels.left), std::round (pixels.top), std::round (pixels.right),
+	                std::round (pixels.bottom));
+	state.clip = pixels.bound (CRect (0, 0, target.getWidth (), target.getHeight ()));
+}
+
+CRect CDrawContext::getClipRect () const
+{
+	CRect local = state.clip;
+	return local.offset (-state.offset.x, -state.offset.y);
+}
+
+void CDrawContext::restoreGlobalState ()
+{
+	if (saved.empty ())
+		return;
+	state = saved.back ();
+	saved.pop_back ();
+}
+
+CRect CDrawContext::toPixels (const CRect& local) const
+{
+	CRect r = local;
+	return r.offset (state.offset);
+}
+
+template <typename SignedDistance>
+void CDrawContext::fillShape (const CRect& pixelBounds, const CColor& color, SignedDistance distance)
+{
+	if (color.alpha == 0)
+		return;
+	const int x0 = std::max (floorToInt (pixelBounds.left - 1.), static_cast<int> (state.clip.left));
+	const int y0 = std::max (floorToInt (pixelBounds.top - 1.), static_cast<int> (state.clip.top));
+	const int x1 = std::min (ceilToInt (pixelBounds.right + 1.), static_cast<int> (state.clip.right));
+	const int y1 = std::min (ceilToInt (pixelBounds.bottom + 1.), static_cast<int> (state.clip.bottom));
+	for (int y = y0; y < y1; ++y)
+	{
+		uint32_t* row = target.row (y);
+		for (int x = x0; x < x1; ++x)
+		{
+			const double coverage = 0.5 - distance (x + 0.5, y + 0.5);
+			if (coverage > 0.)
+				PixelBuffer::blend (row[x], color, static_cast<float> (std::min (coverage, 1.)));
+		}
+	}
+}
+
+void CDrawContext::fillAlignedRect (const CRect& r, const CColor& color)
+{
+	if (color.alpha == 0 || r.isEmpty ())
+		return;
+	const int x0 = std::max (floorToInt (r.left), static_cast<int> (state.clip.left));
+	const int y0 = std::max (floorToInt (r.top), static_cast<int> (state.clip.top));
+	const int x1 = std::min (ceilToInt (r.right), static_cast<int> (state.clip.right));
+	const int y1 = std::min (ceilToInt (r.bottom), static_cast<int> (state.clip.bottom));
+	// Exact area coverage: edges between pixel boundaries give partial pixels.
+	auto overlap = [] (double cellStart, double lo, double hi) {
+		return std::clamp (std::min (cellStart + 1., hi) - std::max (cellStart, lo), 0., 1.);
+	};
+	for (int y = y0; y < y1; ++y)
+	{
+		const double coverY = overlap (y, r.top, r.bottom);
+		uint32_t* row = target.row (y);
+		for (int x = x0; x < x1; ++x)
+		{
+			const double coverage = coverY * overlap (x, r.left, r.right);
+			if (coverage >= 1. && color.alpha == 255)
+				row[x] = PixelBuffer::pack (color);
+			else if (coverage > 0.)
+				PixelBuffer::blend (row[x], color, static_cast<float> (coverage));
+		}
+	}
+}
+
+void CDrawContext::drawRect (const CRect& rect, CDrawStyle style)
+{
+	const CRect r = toPixels (rect);
+	if (style != kDrawStroked)
+		fillAlignedRect (r, state.fillColor);
+	if (style == kDrawFilled)
+		return;
+	const double w = std::max (0., state.lineWidth);
+	if (w * 2. >= r.getWidth () || w * 2. >= r.getHeight ())
+	{
+		fillAlignedRect (r, state.frameColor);
+		return;
+	}
+	fillAlignedRect ({r.left, r.top, r.right, r.top + w}, state.frameColor);
+	fillAlignedRect ({r.left, r.bottom - w, r.right, r.bottom}, state.frameColor);
+	fillAlignedRect ({r.left, r.top + w, r.left + w, r.bottom - w}, state.frameColor);
+	fillAlignedRect ({r.right - w, r.top + w, r.right, r.bottom - w}, state.frameColor);
+}
+
+void CDrawContext::drawRoundRect (const CRect& rect, CCoord radius, CDrawStyle style)
+{
+	const CRect r = toPixels (rect);
+	if (r.isEmpty ())
+		return;
+	auto clampRadius = [] (const CRect& shape, double wanted) {
+		return std::clamp (wanted, 0., std::min (shape.getWidth (), shape.getHeight ()) / 2.);
+	};
+	if (style != kDrawStroked)
+	{
+		const double rr = clampRadius (r, radius);
+		fillShape (r, state.fillColor, [&] (double x, double y) { return roundRectDistance (x, y, r, rr); });
+	}
+	if (style == kDrawFilled)
+		return;
+	const double half = std::max (0., state.lineWidth) / 2.;
+	CRect centreLine = r;
+	centreLine.inset (half, half);
+	if (centreLine.isEmpty ())
+		return;
+	const double rr = clampRadius (centreLine, radius - half);
+	fillShape (r, state.frameColor, [&] (double x, double y) {
+		return std::abs (roundRectDistance (x, y, centreLine, rr)) - half;
+	});
+}
+
+void CDrawContext::drawEllipse (const CRect& rect, CDrawStyle style)
+{
+	drawArc (rect, 0., 360., style);
+}
+
+void CDrawContext::drawArc (const CRect& rect, double startAngle, double endAngle, CDrawStyle style)
+{
+	const CRect r = toPixels (rect);
+	if (r.isEmpty () || !std::isfinite (startAngle) || !std::isfinite (endAngle))
+		return;
+	const Sweep sweep (startAngle, endAngle);
+	const CPoint centre = r.getCenter ();
+	if (style != kDrawStroked)
+	{
+		const CPoint edgeA = sweep.pointOn (r, sweep.start);
+		const CPoint edgeB = sweep.pointOn (r, sweep.start + sweep.span);
+		fillShape (r, state.fillColor, [&] (double x, double y) {
+			const double inEllipse = ellipseDistance (x, y, r);
+			if (sweep.full)
+				return inEllipse;
+			const double toEdge =
+			    std::min (segmentDistance (x, y, centre, edgeA), segmentDistance (x, y, centre, edgeB));
+			const double inSector = sweep.contains (x, y, centre) ? -toEdge : toEdge;
+			return std::max (inEllipse, inSector);
+		});
+	}
+	if (style == kDrawFilled)
+		return;
+	const double half = std::max (0., state.lineWidth) / 2.;
+	CRect centreLine = r;
+	centreLine.inset (half, half);
+	if (centreLine.isEmpty ())
+		return;
+	const CPoint endA = sweep.pointOn (centreLine, sweep.start);
+	const CPoint endB = sweep.pointOn (centreLine, sweep.start + sweep.span);
+	fillShape (r, state.frameColor, [&] (double x, double y) {
+		if (sweep.contains (x, y, centre))
+			return std::abs (ellipseDistance (x, y, centreLine)) - half;
+		return std::min (length (x - endA.x, y - endA.y), length (x - endB.x, y - endB.y)) - half;
+	});
+}
+
+void CDrawContext::drawLine (const CPoint& from, const CPoint& to)
+{
+	const CPoint a = from + state.offset;
+	const CPoint b = to + state.offset;
+	const double half = std::max (0., state.lineWidth) / 2.;
+	const CRect bounds (std::min (a.x, b.x) - half, std::min (a.y, b.y) - half, std::max (a.x, b.x) + half,
+	                    std::max (a.y, b.y) + half);
+	fillShape (bounds, state.frameColor,
+	           [&] (double x, double y) { return segmentDistance (x, y, a, b) - half; });
+}
+
+void CDrawContext::drawString (const std::string& utf8Text, const CRect& rect, CHoriTxtAlign align)
+{
+	const auto font = TrueTypeFont::forDesc (state.font);
+	if (!font || utf8Text.empty ())
+		return;
+	const std::u32string text = decodeUTF8 (utf8Text);
+	const CCoord size = state.font.getSize ();
+	const CRect r = toPixels (rect);
+	const CCoord width = font->measure (text, size);
+	CCoord x = r.left;
+	if (align == kCenterText)
+		x = r.left + (r.getWidth () - width) / 2.;
+	else if (align == kRightText)
+		x = r.right - width;
+	const CCoord ascent = font->ascent (size);
+	const CCoord baseline = r.top + (r.getHeight () - (ascent + font->descent (size))) / 2. + ascent;
+	CRect clip (std::round (r.left), std::round (r.top), std::round (r.right), std::round (r.bottom));
+	clip.bound (state.clip);
+	font->draw (target, clip, x, baseline, text, size, state.fontColor);
+}
+
+CCoord CDrawContext::getStringWidth (const std::string& utf8Text)
+{
+	const auto font = TrueTypeFont::forDesc (state.font);
+	return font ? font->measure (decodeUTF8 (utf8Text), state.font.getSize ()) : 0.;
+}
+
+void CDrawContext::drawBitmap (const CBitmap& bitmap, const CRect& rect, const CPoint& offset, float alpha)
+{
+	const PixelBuffer& source = bitmap.getPixels ();
+	const CRect r = toPixels (rect);
+	const int left = floorToInt (std::round (r.left));
+	const int top = floorToInt (std::round (r.top));
+	const int srcX = floorToInt (std::round (offset.x));
+	const int srcY = floorToInt (std::round (offset.y));
+	CRect dest (left, top, std::round (r.right), std::round (r.bottom));
+	dest.bound (state.clip);
+	for (int y = static_cast<int> (dest.top); y < static_cast<int> (dest.bottom); ++y)
+	{
+		const int sy = y - top + srcY;
+		if (sy < 0 || sy >= source.getHeight ())
+			continue;
+		uint32_t* row = target.row (y);
+		for (int x = static_cast<int> (dest.left); x < static_cast<int> (dest.right); ++x)
+		{
+			const int sx = x - left + srcX;
+			if (sx < 0 || sx >= source.getWidth ())
+				continue;
+			PixelBuffer::blend (row[x], PixelBuffer::unpack (source.getPixel (sx, sy)), alpha);
+		}
+	}
+}
+
+} // namespace VSTGUI

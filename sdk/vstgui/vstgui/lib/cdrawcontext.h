@@ -1,0 +1,95 @@
+// Drawing into a pixel buffer: anti-aliased shapes, text and images, in view coordinates that
+// an offset maps to pixels, limited to a clip rectangle.
+#pragma once
+
+#include "vstgui/lib/ccolor.h"
+#include "vstgui/lib/cfont.h"
+#include "vstgui/lib/crect.h"
+
+#include <string>
+#include <vector>
+
+namespace VSTGUI {
+
+class PixelBuffer;
+
+enum CDrawStyle
+{
+	kDrawStroked = 0,
+	kDrawFilled,
+	kDrawFilledAndStroked,
+};
+
+enum CHoriTxtAlign
+{
+	kLeftText = 0,
+	kCenterText,
+	kRightText,
+};
+
+class CDrawContext
+{
+public:
+	explicit CDrawContext (PixelBuffer& target);
+
+	PixelBuffer& getTarget () { return target; }
+
+	/** Where the local origin lies in pixels. */
+	void setOffset (const CPoint& offset) { state.offset = offset; }
+	const CPoint& getOffset () const { return state.offset; }
+	/** Sets the clip rectangle in local coordinates; it never reaches past the buffer. */
+	void setClipRect (const CRect& clip);
+	CRect getClipRect () const;
+
+	void saveGlobalState () { saved.push_back (state); }
+	void restoreGlobalState ();
+
+	void setFillColor (const CColor& color) { state.fillColor = color; }
+	void setFrameColor (const CColor& color) { state.frameColor = color; }
+	void setFontColor (const CColor& color) { state.fontColor = color; }
+	void setLineWidth (CCoord width) { state.lineWidth = width; }
+	void setFont (const CFontDesc& font) { state.font = font; }
+	const CColor& getFillColor () const { return state.fillColor; }
+	const CColor& getFrameColor () const { return state.frameColor; }
+	const CColor& getFontColor () const { return state.fontColor; }
+	CCoord getLineWidth () const { return state.lineWidth; }
+	const CFontDesc& getFont () const { return state.font; }
+
+	// Strokes lie inside the shape's rectangle; lines and arcs have round ends.
+	void drawRect (const CRect& rect, CDrawStyle style = kDrawStroked);
+	void drawRoundRect (const CRect& rect, CCoord radius, CDrawStyle style = kDrawStroked);
+	void drawEllipse (const CRect& rect, CDrawStyle style = kDrawStroked);
+	/** Angles in degrees, clockwise from three o'clock; filled arcs are pie slices. */
+	void drawArc (const CRect& rect, double startAngle, double endAngle, CDrawStyle style = kDrawStroked);
+	void drawLine (const CPoint& from, const CPoint& to);
+
+	/** UTF-8 text, centred vertically in the rectangle and clipped to it. */
+	void drawString (const std::string& utf8Text, const CRect& rect, CHoriTxtAlign align = kCenterText);
+	CCoord getStringWidth (const std::string& utf8Text);
+
+	/** Copies the bitmap from its offset into the rectangle, unscaled, faded by alpha. */
+	void drawBitmap (const CBitmap& bitmap, const CRect& rect, const CPoint& offset = {}, float alpha = 1.f);
+
+private:
+	struct State
+	{
+		CPoint offset;
+		CRect clip;
+		CColor fillColor {kWhiteCColor};
+		CColor frameColor {kBlackCColor};
+		CColor fontColor {kBlackCColor};
+		CCoord lineWidth {1.};
+		CFontDesc font;
+	};
+
+	CRect toPixels (const CRect& local) const;
+	template <typename SignedDistance>
+	void fillShape (const CRect& pixelBounds, const CColor& color, SignedDistance distance);
+	void fillAlignedRect (const CRect& pixelRect, const CColor& color);
+
+	PixelBuffer& target;
+	State state;
+	std::vector<State> saved;
+};
+
+} // namespace VSTGUI

@@ -1,0 +1,238 @@
+#include "vstgui/lib/cframe.h"
+
+#include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/platform/iplatformframe.h"
+#include "vstgui/lib/vstguieditorinterface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VSTGUI {
+namespace {
+
+// Beyond this many separate areas one covering rectangle is cheaper to redraw.
+constexpr size_t kMaxDirtyRects = 16;
+// A frame never allocates more pixels than this per side.
+constexpr CCoord kMaxFrameSide = 8192.;
+
+CRect pixelSizeOf (const CRect& size)
+{
+	const CCoord width = std::clamp (std::round (size.getWidth ()), 0., kMaxFrameSide);
+	const CCoord height = std::clamp (std::round (size.getHeight ()), 0., kMaxFrameSide);
+	return CRect (0, 0, width, height);
+}
+
+} // namespace
+
+CFrame::CFrame (const CRect& size, VSTGUIEditorInterface* editor)
+: CViewContainer (pixelSizeOf (size)), editor (editor)
+{
+	pixels.resize (static_cast<int> (getWidth ()), static_cast<int> (getHeight ()));
+}
+
+bool CFrame::open (void* parentWindow, IPlatformFrame* platform)
+{
+	if (isOpen ())
+		return false;
+	systemParent = parentWindow;
+	platformFrame = platform;
+	attached (this);
+	return true;
+}
+
+void CFrame::close ()
+{
+	if (!isOpen ())
+		return;
+	setFocusView (nullptr);
+	removeAll (true);
+	removed (this);
+	platformFrame = nullptr;
+	systemParent = nullptr;
+	dirtyRects.clear ();
+}
+
+int32_t CFrame::getKnobMode () const
+{
+	return editor ? editor->getKnobMode () : kCircularMode;
+}
+
+void CFrame::setViewSize (const CRect& newSize, bool doInvalid)
+{
+	const CRect size = pixelSizeOf (newSize);
+	if (size == getViewSize ())
+		return;
+	CViewContainer::setViewSize (size, false);
+	pixels.resize (static_cast<int> (size.getWidth ()), static_cast<int> (size.getHeight ()));
+	dirtyRects.clear ();
+	if (platformFrame)
+		platformFrame->setSize (size);
+	if (doInvalid)
+		invalid ();
+}
+
+void CFrame::invalidRect (const CRect& rect)
+{
+	if (!isAttached () || !isVisible ())
+		return;
+	addDirty (rect);
+}
+
+void CFrame::addDirty (CRect rect)
+{
+	// Whole pixels only, inside the frame.
+	if (!(std::isfinite (rect.left) && std::isfinite (rect.top) && std::isfinite (rect.right) &&
+	      std::isfinite (rect.bottom)))
+		return;
+	rect = CRect (std::floor (rect.left), std::floor (rect.top), std::ceil (rect.right), std::ceil (rect.bottom));
+	rect.bound (getViewSize ());
+	if (rect.isEmpty ())
+		return;
+	if (platformFrame)
+		platformFrame->invalidRect (rect);
+	// Merge with every area it touches until no two overlap.
+	bool merged = true;
+	while (merged)
+	{
+		merged = false;
+		for (auto it = dirtyRects.begin (); it != dirtyRects.end (); ++it)
+		{
+			if (it->rectOverlap (rect))
+			{
+				rect.unite (*it);
+				dirtyRects.erase (it);
+				merged = true;
+				break;
+			}
+		}
+	}
+	dirtyRects.push_back (rect);
+	if (dirtyRects.size () > kMaxDirtyRects)
+	{
+		CRect all;
+		for (const auto& r : dirtyRects)
+			all.unite (r);
+		dirtyRects.assign (1, all);
+	}
+}
+
+std::vector<CRect> CFrame::render ()
+{
+	std::vector<CRect> drawn;
+	drawn.swap (dirtyRects);
+	for (const CRect& area : drawn)
+	{
+		// The frame's background is opaque: a transparent colour leaves black.
+		CDrawContext context (pixels);
+		context.setFillColor (kBlackCColor);
+		context.drawRect (area, kDrawFilled);
+		drawRect (&context, area);
+	}
+	return drawn;
+}
+
+bool CFrame::renderToPNG (const std::string& utf8Path)
+{
+	render ();
+	return pixels.writePNG (utf8Path);
+}
+
+CPoint CFrame::toParentCoordinates (const CView* view, const CPoint& inFrame)
+{
+	const CPoint parentOrigin = view->translateToFrame (CPoint ());
+	return inFrame - parentOrigin;
+}
+
+CMouseEventResult CFrame::onMouseDown (CPoint& where, const CButtonState& buttons)
+{
+	lastMousePosition = where;
+	if (mouseDownView)
+		onMouseCancel ();
+	CView* target = getViewAt (where, true, true);
+	// The view under the mouse gets the first chance, then its containers.
+	for (CView* view = target; view && view != this; view = view->getParentView ())
+	{
+		if (view->getWantsFocus ())
+			setFocusView (view);
+		CPoint local = toParentCoordinates (view, where);
+		const CMouseEventResult result = view->onMouseDown (local, buttons);
+		if (result == kMouseEventHandled)
+		{
+			mouseDownView = view;
+			return result;
+		}
+		if (result == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
+			return result;
+	}
+	return kMouseEventNotHandled;
+}
+
+CMouseEventResult CFrame::onMouseUp (CPoint& where, const CButtonState& buttons)
+{
+	lastMousePosition = where;
+	CView* view = mouseDownView;
+	mouseDownView = nullptr;
+	if (!view)
+		return kMouseEventNotHandled;
+	CPoint local = toParentCoordinates (view, where);
+	return view->onMouseUp (local, buttons);
+}
+
+CMouseEventResult CFrame::onMouseMoved (CPoint& where, const CButtonState& buttons)
+{
+	lastMousePosition = where;
+	if (!mouseDownView)
+		return kMouseEventNotHandled;
+	CPoint local = toParentCoordinates (mouseDownView, where);
+	const CMouseEventResult result = mouseDownView->onMouseMoved (local, buttons);
+	if (result == kMouseMoveEventHandledButDontNeedMoreEvents)
+		mouseDownView = nullptr;
+	return result;
+}
+
+CMouseEventResult CFrame::onMouseCancel ()
+{
+	CView* view = mouseDownView;
+	mouseDownView = nullptr;
+	return view ? view->onMouseCancel () : kMouseEventNotHandled;
+}
+
+bool CFrame::onWheel (const CPoint& where, const float& distance, const CButtonState& buttons)
+{
+	lastMousePosition = where;
+	for (CView* view = getViewAt (where, true, true); view && view != this; view = view->getParentView ())
+	{
+		if (view->onWheel (toParentCoordinates (view, where), distance, buttons))
+			return true;
+	}
+	return false;
+}
+
+void CFrame::setFocusView (CView* view)
+{
+	if (view == focusView)
+		return;
+	CView* old = focusView;
+	focusView = view;
+	if (old)
+		old->looseFocus ();
+	if (focusView)
+		focusView->takeFocus ();
+}
+
+void CFrame::onViewRemoved (CView* view)
+{
+	// A removed container takes its subviews along: forget any of them that the frame tracks.
+	auto within = [view] (const CView* candidate) {
+		for (const CView* v = candidate; v; v = v->getParentView ())
+			if (v == view)
+				return true;
+		return false;
+	};
+	if (mouseDownView && within (mouseDownView))
+		mouseDownView = nullptr;
+	if (focusView && within (focusView))
+		setFocusView (nullptr);
+}
+
+} // namespace VSTGUI

@@ -1,0 +1,72 @@
+// The root of a view tree: owns the views, keeps the pixels they draw, tracks which areas need
+// redrawing and routes mouse events. Without a window it renders headless into its buffer.
+#pragma once
+
+#include "vstgui/lib/cpixelbuffer.h"
+#include "vstgui/lib/cviewcontainer.h"
+
+#include <string>
+#include <vector>
+
+namespace VSTGUI {
+
+class IPlatformFrame;
+class VSTGUIEditorInterface;
+
+class CFrame : public CViewContainer
+{
+public:
+	CFrame (const CRect& size, VSTGUIEditorInterface* editor = nullptr);
+
+	/** Attaches the tree; systemParent is the host's window, kept for a platform window. */
+	bool open (void* systemParent = nullptr, IPlatformFrame* platformFrame = nullptr);
+	/** Removes every view from the frame (each is forgotten) and detaches it. */
+	void close ();
+	bool isOpen () const { return isAttached (); }
+	void* getSystemParent () const { return systemParent; }
+
+	VSTGUIEditorInterface* getEditor () const { return editor; }
+	int32_t getKnobMode () const;
+
+	/** The frame's size is its pixel size; its origin stays at 0, 0. */
+	void setViewSize (const CRect& newSize, bool doInvalid = true) override;
+
+	void invalidRect (const CRect& rect) override;
+	const std::vector<CRect>& getDirtyRects () const { return dirtyRects; }
+	/** Redraws the areas marked since the last call and returns them; nothing when all is clean. */
+	std::vector<CRect> render ();
+	const PixelBuffer& getPixelBuffer () const { return pixels; }
+	/** Renders what is dirty and writes the whole frame as a PNG file. */
+	bool renderToPNG (const std::string& utf8Path);
+
+	// Events in frame coordinates. A view that handles a mouse-down gets the following moves
+	// and the mouse-up; wheel events go to the view under the mouse and up its parents.
+	CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons) override;
+	CMouseEventResult onMouseCancel () override;
+	bool onWheel (const CPoint& where, const float& distance, const CButtonState& buttons) override;
+	const CPoint& getLastMousePosition () const { return lastMousePosition; }
+
+	CView* getFocusView () const { return focusView; }
+	void setFocusView (CView* view);
+
+	/** Told by a view that leaves the tree, so that no event reaches it any more. */
+	void onViewRemoved (CView* view);
+
+private:
+	void addDirty (CRect rect);
+	/** The view's position for events: the point in its parent's coordinates. */
+	static CPoint toParentCoordinates (const CView* view, const CPoint& inFrame);
+
+	VSTGUIEditorInterface* editor;
+	IPlatformFrame* platformFrame {nullptr};
+	void* systemParent {nullptr};
+	PixelBuffer pixels;
+	std::vector<CRect> dirtyRects;
+	CView* mouseDownView {nullptr};
+	CView* focusView {nullptr};
+	CPoint lastMousePosition;
+};
+
+} // namespace VSTGUI

@@ -1,0 +1,34 @@
+// A switch: each click flips the value between minimum and maximum. With a bitmap it shows the
+// bitmap's upper half while off and its lower half while on; otherwise a rounded box that is
+// filled while on.
+#pragma once
+
+#include "vstgui/lib/ccolor.h"
+#include "vstgui/lib/controls/ccontrol.h"
+
+#include <memory>
+
+namespace VSTGUI {
+
+class COnOffButton : public CControl
+{
+public:
+	COnOffButton (const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1);
+
+	bool isOn () const { return getValueNormalized () > 0.5f; }
+	void setBitmap (std::shared_ptr<CBitmap> bitmap);
+	void setOnColor (const CColor& color);
+	void setOffColor (const CColor& color);
+	void setFrameColor (const CColor& color);
+
+	void draw (CDrawContext* context) override;
+	CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
+
+private:
+	std::shared_ptr<CBitmap> bitmap;
+	CColor onColor {240, 160, 40, 255};
+	CColor offColor {40, 40, 40, 255};
+	CColor frameColor {160, 160, 160, 255};
+};
+
+} // namespace VSTGUI

@@ -1,0 +1,20 @@
+// The seam between a frame and the window that shows it. A headless frame has none; a window
+// implements this, blits what CFrame::render returns, and feeds mouse events to the frame.
+#pragma once
+
+#include "vstgui/lib/crect.h"
+
+namespace VSTGUI {
+
+class IPlatformFrame
+{
+public:
+	virtual ~IPlatformFrame () = default;
+
+	/** Part of the frame (frame coordinates) needs redrawing: schedule a call of render. */
+	virtual void invalidRect (const CRect& rect) = 0;
+	/** The frame changed its size. */
+	virtual void setSize (const CRect& size) = 0;
+};
+
+} // namespace VSTGUI

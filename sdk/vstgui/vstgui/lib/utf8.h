@@ -1,0 +1,14 @@
+// Conversions between UTF-8 (the toolkit's text) and the code points and UTF-16 of other APIs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace VSTGUI {
+
+/** Decodes UTF-8; every malformed or overlong sequence becomes U+FFFD. */
+std::u32string decodeUTF8 (std::string_view text);
+/** Encodes UTF-16 (as VST3 strings carry it) as UTF-8; unpaired surrogates become U+FFFD. */
+std::string encodeUTF8 (std::u16string_view text);
+
+} // namespace VSTGUI
