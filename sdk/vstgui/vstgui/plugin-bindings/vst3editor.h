@@ -1,9 +1,16 @@
 // The editor of a VST3 edit controller, built from a description file.
 #pragma once
 
+#include "vstgui/lib/crect.h"
+#include "vstgui/lib/vstguieditorinterface.h"
 #include "vstgui/uidescription/icontroller.h"
 
+#include "public.sdk/source/vst/vsteditcontroller.h"
 #include "pluginterfaces/vst/vsttypes.h"
+
+#include <map>
+#include <memory>
+#include <string>
 
 namespace VSTGUI {
 
@@ -42,6 +49,63 @@ public:
 	{
 		return nullptr;
 	}
+};
+
+/** A platform type that attaches the editor without a window: the frame renders into its pixel
+    buffer only, and the parent may be null. */
+constexpr Steinberg::FIDString kPlatformTypeHeadless = "KvHeadless";
+
+/** The editor view: builds the description's template into a frame when the host attaches it,
+    serves as the root controller, and binds every control whose tag is a parameter of the edit
+    controller to that parameter, both ways. */
+class VST3Editor : public Steinberg::Vst::EditorView, public IController, public VSTGUIEditorInterface
+{
+public:
+	/** Reads the description file (relative to the resource folder) at once; if it cannot be
+	    read or lacks the template, the editor stays empty and attaching it fails. */
+	VST3Editor (Steinberg::Vst::EditController* controller, UTF8StringPtr templateName,
+	            UTF8StringPtr descriptionFile);
+	~VST3Editor () override;
+
+	CFrame* getFrame () const { return frame; }
+	const UIDescription* getUIDescription () const { return description.get (); }
+	VST3EditorDelegate* getDelegate () const { return delegate; }
+
+	// IPlugView
+	Steinberg::tresult PLUGIN_API isPlatformTypeSupported (Steinberg::FIDString type) override;
+	Steinberg::tresult PLUGIN_API attached (void* parent, Steinberg::FIDString type) override;
+	Steinberg::tresult PLUGIN_API removed () override;
+	Steinberg::tresult PLUGIN_API onSize (Steinberg::ViewRect* newSize) override;
+	Steinberg::tresult PLUGIN_API canResize () override;
+	Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
+	Steinberg::tresult PLUGIN_API onWheel (float distance) override;
+
+	// IController: the root controller of the description.
+	void valueChanged (CControl* control) override;
+	void controlBeginEdit (CControl* control) override;
+	void controlEndEdit (CControl* control) override;
+	CView* createView (const UIAttributes& attributes, const IUIDescription* description) override;
+	CView* verifyView (CView* view, const UIAttributes& attributes, const IUIDescription* description) override;
+	IController* createSubController (UTF8StringPtr name, const IUIDescription* description) override;
+
+	// VSTGUIEditorInterface: the host's knob mode.
+	int32_t getKnobMode () const override;
+
+private:
+	class ParameterBinding;
+
+	ParameterBinding* bindingFor (const CControl* control) const;
+	void bindControl (CControl& control);
+	void closeFrame ();
+
+	std::unique_ptr<UIDescription> description;
+	std::string templateName;
+	VST3EditorDelegate* delegate {nullptr};
+	CFrame* frame {nullptr};
+	CPoint templateSize;
+	CPoint minSize;
+	CPoint maxSize;
+	std::map<Steinberg::Vst::ParamID, Steinberg::IPtr<ParameterBinding>> bindings;
 };
 
 } // namespace VSTGUI

@@ -1,0 +1,323 @@
+#include "vstgui/plugin-bindings/vst3editor.h"
+
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/controls/cparamdisplay.h"
+#include "vstgui/lib/iviewlistener.h"
+#include "vstgui/lib/utf8.h"
+#include "vstgui/uidescription/uiattributes.h"
+#include "vstgui/uidescription/uidescription.h"
+#include "vstgui/uidescription/viewcreator.h"
+
+#include "base/source/updatehandler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace VSTGUI {
+
+using namespace Steinberg;
+
+namespace {
+
+std::string toUTF8 (const Vst::TChar* text)
+{
+	std::u16string units;
+	for (; text && *text; ++text)
+		units += static_cast<char16_t> (*text);
+	return encodeUTF8 (units);
+}
+
+// A size attribute of the template, when present and sensible.
+bool readSize (const UIAttributes& attributes, const char* name, CPoint& size)
+{
+	CPoint value;
+	if (!attributes.getPointAttribute (name, value) || value.x <= 0. || value.y <= 0. ||
+	    value.x > kMaxViewExtent || value.y > kMaxViewExtent)
+		return false;
+	size = CPoint (std::round (value.x), std::round (value.y));
+	return true;
+}
+
+} // namespace
+
+/** Keeps the controls of one parameter showing its value: listens to the parameter's change
+    notifications, and forgets a control when the control is destroyed. */
+class VST3Editor::ParameterBinding : public FObject, public ViewListenerAdapter
+{
+public:
+	explicit ParameterBinding (Vst::Parameter* parameter) : parameter (parameter)
+	{
+		parameter->addDependent (this);
+	}
+	~ParameterBinding () override { detach (); }
+
+	Vst::ParamID getID () const { return parameter->getInfo ().id; }
+
+	void detach ()
+	{
+		if (!parameter)
+			return;
+		parameter->removeDependent (this);
+		for (CControl* control : controls)
+			control->unregisterViewListener (this);
+		controls.clear ();
+	}
+
+	void addControl (CControl& control)
+	{
+		if (std::find (controls.begin (), controls.end (), &control) != controls.end ())
+			return;
+		controls.push_back (&control);
+		control.registerViewListener (this);
+		if (auto* display = dynamic_cast<CParamDisplay*> (&control))
+		{
+			IPtr<Vst::Parameter> shown = parameter;
+			display->setValueToStringFunction ([shown] (float, std::string& text, CParamDisplay* d) {
+				Vst::String128 value {};
+				shown->toString (d->getValueNormalized (), value);
+				text = toUTF8 (value);
+				const std::string units = toUTF8 (shown->getInfo ().units);
+				if (!units.empty ())
+					text += " " + units;
+				return true;
+			});
+		}
+		control.setValueNormalized (static_cast<float> (parameter->getNormalized ()));
+	}
+
+	bool contains (const CControl* control) const
+	{
+		return std::find (controls.begin (), controls.end (), control) != controls.end ();
+	}
+
+	// The parameter changed, by an edit, by the host or by a state load: show it at once.
+	void PLUGIN_API update (FUnknown*, int32 message) override
+	{
+		if (message != kChanged || !parameter)
+			return;
+		const auto value = static_cast<float> (parameter->getNormalized ());
+		const auto current = controls;
+		for (CControl* control : current)
+		{
+			control->setValueNormalized (value);
+			// A display's text may change even when the value it holds stays.
+			control->invalid ();
+		}
+	}
+
+	void viewWillDelete (CView* view) override
+	{
+		controls.erase (std::remove (controls.begin (), controls.end (), view), controls.end ());
+		view->unregisterViewListener (this);
+	}
+
+	OBJ_METHODS (ParameterBinding, FObject)
+
+private:
+	IPtr<Vst::Parameter> parameter;
+	std::vector<CControl*> controls;
+};
+
+VST3Editor::VST3Editor (Vst::EditController* controller, UTF8StringPtr templateName,
+                        UTF8StringPtr descriptionFile)
+: Vst::EditorView (controller)
+, templateName (templateName ? templateName : "")
+, delegate (dynamic_cast<VST3EditorDelegate*> (controller))
+{
+	// Parameter change notifications reach their dependents only through an update handler.
+	UpdateHandler::instance ();
+	auto loaded = std::make_unique<UIDescription> (descriptionFile ? descriptionFile : "");
+	if (!descriptionFile || !loaded->parse ())
+		return;
+	const UIAttributes* attributes = loaded->getViewAttributes (this->templateName.c_str ());
+	if (!attributes)
+		return;
+	description = std::move (loaded);
+	templateSize = CPoint (1., 1.);
+	readSize (*attributes, "size", templateSize);
+	minSize = templateSize;
+	maxSize = templateSize;
+	readSize (*attributes, "minSize", minSize);
+	readSize (*attributes, "maxSize", maxSize);
+	maxSize = CPoint (std::max (maxSize.x, minSize.x), std::max (maxSize.y, minSize.y));
+	rect = ViewRect (0, 0, static_cast<int32> (templateSize.x), static_cast<int32> (templateSize.y));
+}
+
+VST3Editor::~VST3Editor ()
+{
+	closeFrame ();
+}
+
+tresult PLUGIN_API VST3Editor::isPlatformTypeSupported (FIDString type)
+{
+	if (!type)
+		return kInvalidArgument;
+#if defined(_WIN32)
+	const bool native = std::strcmp (type, kPlatformTypeHWND) == 0;
+#else
+	const bool native = std::strcmp (type, kPlatformTypeX11EmbedWindowID) == 0;
+#endif
+	return native || std::strcmp (type, kPlatformTypeHeadless) == 0 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VST3Editor::attached (void* parent, FIDString type)
+{
+	if (frame || !description || isPlatformTypeSupported (type) != kResultTrue)
+		return kResultFalse;
+	CView* root = description->createView (templateName.c_str (), this);
+	if (!root)
+		return kResultFalse;
+	frame = new CFrame (CRect (0, 0, rect.getWidth (), rect.getHeight ()), this);
+	root->setViewSize (CRect (0, 0, rect.getWidth (), rect.getHeight ()), false);
+	frame->addView (root);
+	frame->open (parent);
+	if (delegate)
+		delegate->didOpen (this);
+	return Vst::EditorView::attached (parent, type);
+}
+
+tresult PLUGIN_API VST3Editor::removed ()
+{
+	if (!frame)
+		return kResultFalse;
+	if (delegate)
+		delegate->willClose (this);
+	closeFrame ();
+	return Vst::EditorView::removed ();
+}
+
+void VST3Editor::closeFrame ()
+{
+	if (!frame)
+		return;
+	// The frame destroys the views (and with them the sub-controllers) before the bindings go.
+	frame->close ();
+	for (auto& [id, binding] : bindings)
+		binding->detach ();
+	bindings.clear ();
+	frame->forget ();
+	frame = nullptr;
+}
+
+tresult PLUGIN_API VST3Editor::checkSizeConstraint (ViewRect* newRect)
+{
+	if (!newRect)
+		return kInvalidArgument;
+	if (!description)
+		return kResultFalse;
+	const auto width = std::clamp<int32> (newRect->getWidth (), static_cast<int32> (minSize.x),
+	                                      static_cast<int32> (maxSize.x));
+	const auto height = std::clamp<int32> (newRect->getHeight (), static_cast<int32> (minSize.y),
+	                                       static_cast<int32> (maxSize.y));
+	newRect->right = newRect->left + width;
+	newRect->bottom = newRect->top + height;
+	return kResultTrue;
+}
+
+tresult PLUGIN_API VST3Editor::canResize ()
+{
+	return description && minSize != maxSize ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VST3Editor::onSize (ViewRect* newSize)
+{
+	if (!newSize)
+		return kInvalidArgument;
+	ViewRect size = *newSize;
+	if (checkSizeConstraint (&size) != kResultTrue)
+		return kResultFalse;
+	rect = size;
+	if (frame)
+	{
+		const CRect area (0, 0, size.getWidth (), size.getHeight ());
+		frame->setViewSize (area);
+		if (CView* root = frame->getView (0))
+			root->setViewSize (area);
+	}
+	return kResultTrue;
+}
+
+tresult PLUGIN_API VST3Editor::onWheel (float distance)
+{
+	if (!frame)
+		return kResultFalse;
+	return frame->onWheel (frame->getLastMousePosition (), distance, CButtonState ()) ? kResultTrue : kResultFalse;
+}
+
+int32_t VST3Editor::getKnobMode () const
+{
+	return static_cast<int32_t> (Vst::EditController::getHostKnobMode ());
+}
+
+VST3Editor::ParameterBinding* VST3Editor::bindingFor (const CControl* control) const
+{
+	if (!control || control->getTag () < 0)
+		return nullptr;
+	auto it = bindings.find (static_cast<Vst::ParamID> (control->getTag ()));
+	return it != bindings.end () && it->second->contains (control) ? it->second.get () : nullptr;
+}
+
+void VST3Editor::bindControl (CControl& control)
+{
+	if (control.getTag () < 0 || !controller)
+		return;
+	const auto id = static_cast<Vst::ParamID> (control.getTag ());
+	Vst::Parameter* parameter = controller->getParameterObject (id);
+	if (!parameter)
+		return;
+	auto& binding = bindings[id];
+	if (!binding)
+		binding = owned (new ParameterBinding (parameter));
+	binding->addControl (control);
+	if (!control.getListener ())
+		control.setListener (this);
+}
+
+void VST3Editor::valueChanged (CControl* control)
+{
+	ParameterBinding* binding = bindingFor (control);
+	if (!binding)
+		return;
+	const Vst::ParamID id = binding->getID ();
+	const Vst::ParamValue value = control->getValueNormalized ();
+	controller->setParamNormalized (id, value);
+	if (!delegate || !delegate->isPrivateParameter (id))
+		controller->performEdit (id, value);
+}
+
+void VST3Editor::controlBeginEdit (CControl* control)
+{
+	ParameterBinding* binding = bindingFor (control);
+	if (binding && (!delegate || !delegate->isPrivateParameter (binding->getID ())))
+		controller->beginEdit (binding->getID ());
+}
+
+void VST3Editor::controlEndEdit (CControl* control)
+{
+	ParameterBinding* binding = bindingFor (control);
+	if (binding && (!delegate || !delegate->isPrivateParameter (binding->getID ())))
+		controller->endEdit (binding->getID ());
+}
+
+CView* VST3Editor::createView (const UIAttributes& attributes, const IUIDescription* uiDescription)
+{
+	const std::string* name = attributes.getAttributeValue ("custom-view-name");
+	if (!name || !delegate)
+		return nullptr;
+	return delegate->createCustomView (name->c_str (), attributes, uiDescription, this);
+}
+
+CView* VST3Editor::verifyView (CView* view, const UIAttributes& attributes, const IUIDescription* uiDescription)
+{
+	if (auto* control = dynamic_cast<CControl*> (view))
+		bindControl (*control);
+	return delegate ? delegate->verifyView (view, attributes, uiDescription, this) : view;
+}
+
+IController* VST3Editor::createSubController (UTF8StringPtr name, const IUIDescription* uiDescription)
+{
+	return delegate ? delegate->createSubController (name, uiDescription, this) : nullptr;
+}
+
+} // namespace VSTGUI
