@@ -1,0 +1,214 @@
+// Drawing into pixels: shapes, clipping, text, images and PNG files.
+#include "toolkit_test_support.h"
+
+#include "vstgui/lib/cbitmap.h"
+#include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/cpixelbuffer.h"
+#include "vstgui/lib/platform/fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace VSTGUI;
+
+constexpr uint32_t kBackground = 0xFF000000;
+constexpr CColor kInk {255, 255, 255, 255};
+const uint32_t kInkPixel = PixelBuffer::pack (kInk);
+
+struct ShapeCase
+{
+	const char* name;
+	std::function<void (CDrawContext&)> draw;
+	CPoint inked;
+	CPoint untouched;
+};
+
+void PrintTo (const ShapeCase& shape, std::ostream* os)
+{
+	*os << shape.name;
+}
+
+class ShapeTest : public testing::TestWithParam<ShapeCase>
+{
+};
+
+TEST_P (ShapeTest, InksItsShapeAndLeavesTheRest)
+{
+	PixelBuffer pixels (64, 64, kBackground);
+	CDrawContext context (pixels);
+	context.setFillColor (kInk);
+	context.setFrameColor (kInk);
+	context.setLineWidth (2.);
+	GetParam ().draw (context);
+	const auto& p = GetParam ();
+	EXPECT_EQ (pixels.getPixel (int (p.inked.x), int (p.inked.y)), kInkPixel);
+	EXPECT_EQ (pixels.getPixel (int (p.untouched.x), int (p.untouched.y)), kBackground);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Shapes, ShapeTest,
+    testing::Values (
+        ShapeCase {"filled rect", [] (CDrawContext& c) { c.drawRect ({10, 10, 20, 20}, kDrawFilled); }, {10, 10}, {20, 20}},
+        ShapeCase {"stroked rect keeps its inside", [] (CDrawContext& c) { c.drawRect ({10, 10, 30, 30}); }, {11, 20}, {20, 20}},
+        ShapeCase {"filled ellipse spares the corners", [] (CDrawContext& c) { c.drawEllipse ({0, 0, 40, 40}, kDrawFilled); }, {20, 20}, {1, 1}},
+        ShapeCase {"stroked ellipse is a ring", [] (CDrawContext& c) { c.drawEllipse ({0, 0, 40, 40}); }, {20, 1}, {20, 20}},
+        ShapeCase {"round rect cuts its corners", [] (CDrawContext& c) { c.drawRoundRect ({0, 0, 40, 40}, 12., kDrawFilled); }, {20, 1}, {0, 0}},
+        // Clockwise from three o'clock: 0 to 90 degrees is the lower right quarter.
+        ShapeCase {"arc covers only its sweep", [] (CDrawContext& c) { c.drawArc ({0, 0, 40, 40}, 0., 90., kDrawStroked); }, {33, 33}, {6, 6}},
+        ShapeCase {"pie covers only its sweep", [] (CDrawContext& c) { c.drawArc ({0, 0, 40, 40}, 0., 90., kDrawFilled); }, {28, 28}, {12, 12}},
+        ShapeCase {"line", [] (CDrawContext& c) { c.drawLine ({5, 32}, {60, 32}); }, {30, 31}, {30, 40}},
+        ShapeCase {"clip limits drawing", [] (CDrawContext& c) { c.setClipRect ({0, 0, 16, 64}); c.drawRect ({0, 0, 64, 64}, kDrawFilled); }, {15, 30}, {16, 30}},
+        ShapeCase {"offset moves the origin", [] (CDrawContext& c) { c.setOffset ({30, 30}); c.drawRect ({0, 0, 4, 4}, kDrawFilled); }, {31, 31}, {1, 1}}));
+
+TEST (DrawContext, EdgesBetweenPixelsAreBlended)
+{
+	PixelBuffer pixels (8, 8, kBackground);
+	CDrawContext context (pixels);
+	context.setFillColor (kInk);
+	context.drawRect ({2, 2, 4.5, 6}, kDrawFilled);
+	const CColor half = PixelBuffer::unpack (pixels.getPixel (4, 3));
+	EXPECT_NEAR (half.red, 128, 2);
+	EXPECT_EQ (pixels.getPixel (3, 3), kInkPixel);
+	EXPECT_EQ (pixels.getPixel (5, 3), kBackground);
+
+	// A circle's rim is neither ink nor background somewhere: it is anti-aliased.
+	PixelBuffer round (32, 32, kBackground);
+	CDrawContext roundContext (round);
+	roundContext.setFillColor (kInk);
+	roundContext.drawEllipse ({3, 3, 29, 29}, kDrawFilled);
+	int blended = 0;
+	for (int x = 0; x < 32; ++x)
+		if (round.getPixel (x, 8) != kInkPixel && round.getPixel (x, 8) != kBackground)
+			++blended;
+	EXPECT_GE (blended, 2);
+}
+
+TEST (DrawContext, TranslucentColoursMixWithTheBackground)
+{
+	PixelBuffer pixels (1, 1, kBackground);
+	PixelBuffer::blend (pixels.row (0)[0], CColor (255, 255, 255, 128), 1.f);
+	const CColor mixed = PixelBuffer::unpack (pixels.getPixel (0, 0));
+	EXPECT_NEAR (mixed.red, 128, 1);
+	EXPECT_EQ (mixed.alpha, 255);
+}
+
+TEST (DrawContext, SavedStateComesBack)
+{
+	PixelBuffer pixels (16, 16, kBackground);
+	CDrawContext context (pixels);
+	context.saveGlobalState ();
+	context.setClipRect ({0, 0, 2, 2});
+	context.setOffset ({5, 5});
+	context.restoreGlobalState ();
+	EXPECT_EQ (context.getClipRect (), CRect (0, 0, 16, 16));
+	EXPECT_EQ (context.getOffset (), CPoint ());
+}
+
+class TextTest : public testing::Test
+{
+protected:
+	kvtest::FixtureResources resources;
+
+	PixelBuffer drawText (const std::string& text, const CRect& rect, CHoriTxtAlign align)
+	{
+		PixelBuffer pixels (120, 60, kBackground);
+		CDrawContext context (pixels);
+		context.setFont (CFontDesc ("DejaVu Sans", 16.));
+		context.setFontColor (kInk);
+		context.drawString (text, rect, align);
+		return pixels;
+	}
+	static CRect inkBounds (const PixelBuffer& pixels)
+	{
+		CRect bounds (1e9, 1e9, -1e9, -1e9);
+		for (int y = 0; y < pixels.getHeight (); ++y)
+			for (int x = 0; x < pixels.getWidth (); ++x)
+				if (pixels.getPixel (x, y) != kBackground)
+					bounds = CRect (std::min<CCoord> (bounds.left, x), std::min<CCoord> (bounds.top, y),
+					                std::max<CCoord> (bounds.right, x + 1), std::max<CCoord> (bounds.bottom, y + 1));
+		return bounds;
+	}
+};
+
+TEST_F (TextTest, TextLeavesPixelsInsideItsRectangleOnly)
+{
+	// The rectangle is narrower than the text, so clipping has work to do.
+	const CRect rect (10, 10, 60, 40);
+	const PixelBuffer pixels = drawText ("Frequency 1000 Hz", rect, kLeftText);
+	const CRect ink = inkBounds (pixels);
+	ASSERT_FALSE (ink.isEmpty ());
+	EXPECT_GE (ink.left, rect.left);
+	EXPECT_GE (ink.top, rect.top);
+	EXPECT_LE (ink.right, rect.right);
+	EXPECT_LE (ink.bottom, rect.bottom);
+}
+
+TEST_F (TextTest, AlignmentPlacesTheText)
+{
+	const CRect rect (0, 0, 120, 60);
+	const CRect left = inkBounds (drawText ("Q", rect, kLeftText));
+	const CRect centre = inkBounds (drawText ("Q", rect, kCenterText));
+	const CRect right = inkBounds (drawText ("Q", rect, kRightText));
+	EXPECT_LT (left.right, centre.left);
+	EXPECT_LT (centre.right, right.left);
+	EXPECT_NEAR ((centre.left + centre.right) / 2., 60., 2.);
+	EXPECT_NEAR ((centre.top + centre.bottom) / 2., 30., 3.);
+}
+
+TEST_F (TextTest, Utf8TextIsDrawnAndBrokenUtf8IsSurvived)
+{
+	EXPECT_FALSE (inkBounds (drawText ("\xC3\xA9\xE2\x82\xAC", {0, 0, 120, 60}, kCenterText)).isEmpty ());
+	EXPECT_FALSE (inkBounds (drawText ("a\xC3\x28\xE2\x82\xFF\xF0", {0, 0, 120, 60}, kCenterText)).isEmpty ());
+}
+
+TEST (Text, WithoutAFontFileNothingIsDrawn)
+{
+	getPlatformFactory ().setResourceBasePath (KV_TOOLKIT_RESOURCES "no-such-folder/");
+	PixelBuffer pixels (40, 20, kBackground);
+	CDrawContext context (pixels);
+	context.setFontColor (kInk);
+	context.drawString ("text", {0, 0, 40, 20});
+	EXPECT_EQ (context.getStringWidth ("text"), 0.);
+	for (uint32_t p : pixels.data ())
+		ASSERT_EQ (p, kBackground);
+	getPlatformFactory ().setResourceBasePath ("");
+}
+
+TEST (Bitmap, DrawsFromItsOffset)
+{
+	auto bitmap = CBitmap::load (KV_TOOLKIT_RESOURCES "switch.png");
+	ASSERT_TRUE (bitmap);
+	EXPECT_EQ (bitmap->getSize (), CPoint (4, 8));
+	PixelBuffer pixels (10, 10, kBackground);
+	CDrawContext context (pixels);
+	context.drawBitmap (*bitmap, {0, 0, 4, 4});
+	context.drawBitmap (*bitmap, {5, 0, 9, 4}, {0, 4});
+	EXPECT_EQ (pixels.getPixel (1, 1), 0xFFFF0000u);
+	EXPECT_EQ (pixels.getPixel (6, 1), 0xFF00FF00u);
+	EXPECT_EQ (pixels.getPixel (1, 5), kBackground);
+}
+
+TEST (Bitmap, UnusableFilesGiveNoBitmap)
+{
+	EXPECT_FALSE (CBitmap::load (KV_TOOLKIT_RESOURCES "no-such-image.png"));
+	EXPECT_FALSE (CBitmap::load (KV_TOOLKIT_RESOURCES "attributes.uidesc"));
+	const uint8_t truncatedHeader[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+	EXPECT_EQ (PixelBuffer::decodePNG (truncatedHeader, sizeof (truncatedHeader)).getWidth (), 0);
+}
+
+TEST (PixelBuffer, PNGFilesKeepEveryPixel)
+{
+	PixelBuffer pixels (5, 3, 0xFF102030);
+	pixels.row (1)[2] = 0x80FF8000;
+	const std::string path = kvtest::renderPath ("roundtrip.png");
+	ASSERT_TRUE (pixels.writePNG (path));
+	auto bytes = readFile (path, 1 << 20);
+	ASSERT_TRUE (bytes);
+	const PixelBuffer back = PixelBuffer::decodePNG (bytes->data (), bytes->size ());
+	EXPECT_EQ (back.data (), pixels.data ());
+}
+
+} // namespace
