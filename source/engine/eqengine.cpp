@@ -15,13 +15,18 @@ void EqEngine::clearState ()
 	std::fill (std::begin (slotW2), std::end (slotW2), 0.0);
 }
 
-} // namespace kv
-
-#include <cmath>
-namespace kv {
-// Interim: the band designs arrive with the engine; until then only the level target is set.
-void EqEngine::updateCoefficients (const PlugParams& params, double /*sampleRate*/)
+BiquadCoefficients EqEngine::coefficients (int32 slot) const
 {
-	levelTarget = std::pow (10.0, (params.level * 48.0 - 36.0) * 0.05);
+	return {slotB0[slot], slotB1[slot], slotB2[slot], slotA1[slot], slotA2[slot]};
 }
+
+void EqEngine::setCoefficients (int32 slot, const BiquadCoefficients& set)
+{
+	slotB0[slot] = set.b0;
+	slotB1[slot] = set.b1;
+	slotB2[slot] = set.b2;
+	slotA1[slot] = set.a1;
+	slotA2[slot] = set.a2;
+}
+
 } // namespace kv

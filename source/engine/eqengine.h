@@ -3,8 +3,12 @@
 //
 // Slots 0 to 5 are the bands LF, MF1, MF2, MF3, MF4, HF of the left channel, slots 6 to 11 the
 // same bands of the right channel.
+//
+// Real-time safety: updateCoefficients, the designs and runBandSlot allocate nothing and take no
+// lock, so the processor may call them on the audio thread.
 #pragma once
 
+#include "engine/biquadcoefficients.h"
 #include "processor/plugparams.h"
 
 #include "pluginterfaces/base/ftypes.h"
@@ -15,6 +19,18 @@ using Steinberg::int16;
 using Steinberg::int32;
 
 constexpr int kNumSlots = 2 * kNumBands;
+constexpr int kLowShelfBand = 0;
+constexpr int kHighShelfBand = kNumBands - 1;
+
+/** True for a band gain other than 0 dB; NaN counts as 0 dB. */
+inline bool isNonZeroGain (double gainDb) { return gainDb < 0.0 || gainDb > 0.0; }
+
+/** The first-order prototype shelf H(z) = (1 + p1 z^-1) / (1 + p2 z^-1). */
+struct ShelfPrototype
+{
+	double p1;
+	double p2;
+};
 
 class EqEngine
 {
@@ -42,19 +58,33 @@ public:
 	void clearState ();
 
 	/** Maps the normalized values to band settings, designs every slot whose gain is not 0 dB
-	    and computes the level target. Never touches the filter state. Allocates nothing. */
+	    and computes the level target. Values outside 0..1 are mapped as the nearest end of the
+	    range and NaN as the parameter's default; params itself is left as it is. Never touches
+	    the filter state. */
 	void updateCoefficients (const PlugParams& params, double sampleRate);
 
 	/** True when the block processing runs this slot: gain not 0 dB and band switched on. */
-	bool isSlotActive (int slot) const { return (slotGain[slot] < 0.0 || slotGain[slot] > 0.0) && slotEnabled[slot] != 0; }
+	bool isSlotActive (int slot) const
+	{
+		return isNonZeroGain (slotGain[slot]) && slotEnabled[slot] != 0;
+	}
+
+	BiquadCoefficients coefficients (int32 slot) const;
+	void setCoefficients (int32 slot, const BiquadCoefficients& set);
 
 	/** Filters count samples in place with the slot's coefficients and advances its state. */
 	void runBandSlot (int32 slot, int32 count, double* samples);
 
+	/** Second-order peaking section; gainDb is never 0. */
 	void designPeaking (int32 slot, double gainDb, int16 centreHz, double bandwidthHz,
 	                    double sampleRate);
+	/** First-order shelves; gainDb is never 0, frequencyHz is the untruncated band frequency. */
 	void designLowShelf (int32 slot, double gainDb, double frequencyHz, double sampleRate);
 	void designHighShelf (int32 slot, double gainDb, double frequencyHz, double sampleRate);
+
+	/** The shelf both shelving designs transform, for a gain and the cosine of the prototype
+	    frequency (20 Hz below the Nyquist frequency). */
+	static ShelfPrototype shelfPrototype (double gainDb, double cosTheta);
 };
 
 } // namespace kv
