@@ -17,6 +17,7 @@ public:
 
 	bool isOn () const { return getValueNormalized () > 0.5f; }
 	void setBitmap (std::shared_ptr<CBitmap> bitmap);
+	const std::shared_ptr<CBitmap>& getBitmap () const { return bitmap; }
 	void setOnColor (const CColor& color);
 	void setOffColor (const CColor& color);
 	void setFrameColor (const CColor& color);
