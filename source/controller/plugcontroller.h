@@ -5,9 +5,14 @@
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
+#include <vector>
+
 namespace kv {
 
 using namespace Steinberg;
+
+template <typename TController>
+class PlugAboutController;
 
 class PlugController : public Vst::EditController, public VSTGUI::VST3EditorDelegate
 {
@@ -27,6 +32,21 @@ public:
 	/** The parameter's own conversion, for text that starts with a finite number only. */
 	tresult PLUGIN_API getParamValueByString (Vst::ParamID id, Vst::TChar* string,
 	                                          Vst::ParamValue& valueNormalized) override;
+
+	//--- editor
+	/** The editor for the view name "editor"; switches knobs to linear mode. */
+	IPlugView* PLUGIN_API createView (FIDString name) override;
+	/** An about controller for the "AboutController" part of the description. */
+	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr name,
+	                                          const VSTGUI::IUIDescription* description,
+	                                          VSTGUI::VST3Editor* editor) override;
+
+	using AboutControllers = std::vector<PlugAboutController<PlugController>*>;
+	/** The live about controllers of the open editors, in creation order (not owned). */
+	AboutControllers& getAboutControllers () { return aboutControllers; }
+
+private:
+	AboutControllers aboutControllers;
 };
 
 } // namespace kv
