@@ -1,0 +1,126 @@
+// Headless renders: what controls put into the frame's pixels, and PNG files of them.
+#include "toolkit_test_support.h"
+
+#include "vstgui/lib/controls/cbuttons.h"
+#include "vstgui/lib/controls/cknob.h"
+#include "vstgui/lib/controls/ctextlabel.h"
+#include "vstgui/lib/platform/fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace VSTGUI;
+
+constexpr double kPi = 3.14159265358979323846;
+
+class RenderTest : public testing::Test
+{
+protected:
+	void SetUp () override
+	{
+		frame = new CFrame ({0, 0, 120, 100});
+		panel = new CViewContainer ({0, 0, 120, 100});
+		panel->setBackgroundColor ({30, 30, 30, 255});
+		frame->addView (panel);
+		frame->open ();
+	}
+	void TearDown () override { frame->forget (); }
+
+	PixelBuffer renderNow ()
+	{
+		frame->render ();
+		return frame->getPixelBuffer ();
+	}
+	// The point at a distance from the knob's centre in the direction of an angle (degrees).
+	static CPoint along (const CKnob& knob, double degrees, double distance)
+	{
+		const CPoint c = knob.getFrameRect ().getCenter ();
+		return {c.x + std::cos (degrees * kPi / 180.) * distance, c.y + std::sin (degrees * kPi / 180.) * distance};
+	}
+	static uint32_t at (const PixelBuffer& pixels, const CPoint& p) { return pixels.getPixel (int (p.x), int (p.y)); }
+
+	kvtest::FixtureResources resources;
+	CFrame* frame {nullptr};
+	CViewContainer* panel {nullptr};
+};
+
+TEST_F (RenderTest, AKnobAtZeroAndAtOneDiffersWhereThePointerIs)
+{
+	auto* knob = new CKnob ({10, 0, 110, 100});
+	panel->addView (knob);
+	knob->setValueNormalized (0.f);
+	const PixelBuffer atZero = renderNow ();
+	knob->setValueNormalized (1.f);
+	const PixelBuffer atOne = renderNow ();
+
+	for (double distance : {20., 28.})
+	{
+		EXPECT_NE (at (atZero, along (*knob, knob->valueToAngle (0.f), distance)),
+		           at (atOne, along (*knob, knob->valueToAngle (0.f), distance)));
+		EXPECT_NE (at (atZero, along (*knob, knob->valueToAngle (1.f), distance)),
+		           at (atOne, along (*knob, knob->valueToAngle (1.f), distance)));
+	}
+	// The value arc covers the track at the top only at 1; the centre and the gap never change.
+	EXPECT_NE (at (atZero, along (*knob, 270., 44.)), at (atOne, along (*knob, 270., 44.)));
+	EXPECT_EQ (at (atZero, along (*knob, 0., 0.)), at (atOne, along (*knob, 0., 0.)));
+	EXPECT_EQ (at (atZero, along (*knob, 90., 44.)), at (atOne, along (*knob, 90., 44.)));
+	EXPECT_TRUE (frame->renderToPNG (kvtest::renderPath ("knob-at-one.png")));
+}
+
+TEST_F (RenderTest, OnlyTheChangedControlIsRedrawn)
+{
+	auto* knob = new CKnob ({0, 0, 50, 50});
+	auto* label = new CTextLabel ({60, 10, 120, 30}, "Gain");
+	panel->addView (knob);
+	panel->addView (label);
+	const PixelBuffer before = renderNow ();
+	knob->setValueNormalized (0.8f);
+	const auto drawn = frame->render ();
+	ASSERT_EQ (drawn.size (), 1u);
+	EXPECT_EQ (drawn[0], CRect (0, 0, 50, 50));
+	const PixelBuffer& after = frame->getPixelBuffer ();
+	EXPECT_GT (kvtest::countDifferences (before, after, 0, 0, 50, 50), 0);
+	EXPECT_EQ (kvtest::countDifferences (before, after, 50, 0, 120, 100), 0);
+	EXPECT_EQ (kvtest::countDifferences (before, after, 0, 50, 50, 100), 0);
+}
+
+TEST_F (RenderTest, LabelTextStaysInsideTheLabel)
+{
+	auto* label = new CTextLabel ({20, 30, 70, 50});
+	label->setTransparency (true);
+	label->setFontColor (kWhiteCColor);
+	panel->addView (label);
+	const PixelBuffer empty = renderNow ();
+	label->setText ("A long label text that overflows");
+	const PixelBuffer written = renderNow ();
+	EXPECT_GT (kvtest::countDifferences (empty, written, 20, 30, 70, 50), 20);
+	EXPECT_EQ (kvtest::countDifferences (empty, written, 0, 0, 120, 100),
+	           kvtest::countDifferences (empty, written, 20, 30, 70, 50));
+}
+
+TEST_F (RenderTest, SwitchShowsItsState)
+{
+	auto* button = new COnOffButton ({10, 10, 40, 30});
+	button->setOffColor ({0, 0, 255, 255});
+	button->setOnColor ({0, 255, 0, 255});
+	panel->addView (button);
+	EXPECT_EQ (renderNow ().getPixel (25, 20), 0xFF0000FFu);
+	button->setValue (1.f);
+	EXPECT_EQ (renderNow ().getPixel (25, 20), 0xFF00FF00u);
+}
+
+TEST_F (RenderTest, ThePNGFileHoldsTheFrame)
+{
+	panel->addView (new CKnob ({0, 0, 60, 60}));
+	const std::string path = kvtest::renderPath ("frame.png");
+	ASSERT_TRUE (frame->renderToPNG (path));
+	auto bytes = readFile (path, 1 << 20);
+	ASSERT_TRUE (bytes);
+	EXPECT_EQ (PixelBuffer::decodePNG (bytes->data (), bytes->size ()).data (), frame->getPixelBuffer ().data ());
+	EXPECT_FALSE (frame->renderToPNG (kvtest::renderPath ("no-such-folder/frame.png")));
+}
+
+} // namespace
