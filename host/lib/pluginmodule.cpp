@@ -4,9 +4,9 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <sys/stat.h>
 #endif
 
-#include <sys/stat.h>
 
 namespace kvhost {
 
@@ -18,12 +18,6 @@ using GetFactoryProc = IPluginFactory* (PLUGIN_API*) ();
 using EnterProc = bool (*) (void*);
 using InitDllProc = bool (*) ();
 using ExitProc = bool (*) ();
-
-bool isDirectory (const std::string& path)
-{
-	struct stat info {};
-	return stat (path.c_str (), &info) == 0 && (info.st_mode & S_IFDIR) != 0;
-}
 
 std::string bundleName (const std::string& bundlePath)
 {
@@ -47,9 +41,31 @@ std::wstring widen (const std::string& utf8)
 	return wide;
 }
 
+// Paths beyond MAX_PATH load only in their extended form: absolute, backslashes, \\?\ prefix.
+std::wstring extendedLengthPath (const std::wstring& path)
+{
+	const std::wstring prefix = L"\\\\?\\";
+	if (path.size () < MAX_PATH || path.compare (0, prefix.size (), prefix) == 0)
+		return path;
+	const DWORD length = GetFullPathNameW (path.c_str (), 0, nullptr, nullptr);
+	if (length == 0)
+		return path;
+	std::wstring full (length, L'\0');
+	full.resize (GetFullPathNameW (path.c_str (), length, full.data (), nullptr));
+	if (full.compare (0, 2, L"\\\\") == 0)
+		return prefix + L"UNC\\" + full.substr (2);
+	return prefix + full;
+}
+
+bool isDirectory (const std::string& path)
+{
+	const DWORD attributes = GetFileAttributesW (extendedLengthPath (widen (path)).c_str ());
+	return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 void* openLibrary (const std::string& path, std::string& error)
 {
-	HMODULE module = LoadLibraryW (widen (path).c_str ());
+	HMODULE module = LoadLibraryW (extendedLengthPath (widen (path)).c_str ());
 	if (!module)
 		error = "cannot load " + path + " (error " + std::to_string (GetLastError ()) + ")";
 	return module;
@@ -81,6 +97,12 @@ constexpr const char* kPlatformFolder = "x86_64-win";
 constexpr const char* kModuleSuffix = ".vst3";
 
 #else
+
+bool isDirectory (const std::string& path)
+{
+	struct stat info {};
+	return stat (path.c_str (), &info) == 0 && S_ISDIR (info.st_mode);
+}
 
 void* openLibrary (const std::string& path, std::string& error)
 {
