@@ -5,6 +5,7 @@
 #include "module/parameters.h"
 #include "processor/statestream.h"
 
+#include <cmath>
 #include <new>
 
 namespace kv {
@@ -36,6 +37,13 @@ Vst::Parameter* createRangeParameter (const ParamSpec& spec)
 Vst::ParamValue switchValue (bool on)
 {
 	return on ? 1.0 : 0.0;
+}
+
+/** A stored NaN shows as the parameter's default, which is what the processor plays for it;
+    the parameter's own clamp would let NaN through to the host and the editor. */
+Vst::ParamValue shownValue (const Vst::Parameter* parameter, Vst::ParamValue stored)
+{
+	return std::isnan (stored) && parameter ? parameter->getInfo ().defaultNormalizedValue : stored;
 }
 
 } // namespace
@@ -72,16 +80,19 @@ tresult PLUGIN_API PlugController::setComponentState (IBStream* state)
 	if (result != kResultOk)
 		return result;
 
+	const auto show = [this] (Vst::ParamID id, Vst::ParamValue stored) {
+		setParamNormalized (id, shownValue (getParameterObject (id), stored));
+	};
 	setParamNormalized (ParamIds::kBypass, switchValue (record.bypass));
-	setParamNormalized (ParamIds::kLevel, record.level);
-	setParamNormalized (ParamIds::kRange, record.range);
+	show (ParamIds::kLevel, record.level);
+	show (ParamIds::kRange, record.range);
 	for (int band = 0; band < kNumBands; ++band)
-		setParamNormalized (ParamIds::gain (band), record.bands[band].gain);
+		show (ParamIds::gain (band), record.bands[band].gain);
 	for (int band = 0; band < kNumBands; ++band)
-		setParamNormalized (ParamIds::frequency (band), record.bands[band].frequency);
+		show (ParamIds::frequency (band), record.bands[band].frequency);
 	// The shelving bands have no Q parameter; their stored q is carried but not shown.
 	for (int band = 1; band < kNumBands - 1; ++band)
-		setParamNormalized (ParamIds::q (band), record.bands[band].q);
+		show (ParamIds::q (band), record.bands[band].q);
 	for (int band = 0; band < kNumBands; ++band)
 		setParamNormalized (ParamIds::enabled (band), switchValue (record.bands[band].enabled));
 	return kResultOk;
