@@ -1,13 +1,15 @@
 #include "infocommand.h"
 
+#include "commanderror.h"
+#include "parametertable.h"
+#include "pluginsession.h"
 #include "plugininstance.h"
 #include "pluginmodule.h"
 #include "textconvert.h"
 
 #include "pluginterfaces/base/funknown.h"
 
-#include <cstdio>
-#include <iomanip>
+#include <ostream>
 
 namespace kvhost {
 
@@ -64,55 +66,31 @@ void printBuses (Vst::IComponent* component, std::ostream& out)
 	}
 }
 
-void printParameters (Vst::IEditController* controller, std::ostream& out)
-{
-	out << "Parameters (" << controller->getParameterCount () << ")\n"
-	    << "    id  title                 units  default  text\n";
-	for (int32 i = 0; i < controller->getParameterCount (); ++i)
-	{
-		Vst::ParameterInfo info {};
-		if (controller->getParameterInfo (i, info) != kResultOk)
-			continue;
-		Vst::String128 text {};
-		controller->getParamStringByValue (info.id, info.defaultNormalizedValue, text);
-		char defaultText[32];
-		std::snprintf (defaultText, sizeof defaultText, "%.6f", info.defaultNormalizedValue);
-		out << "  " << std::setw (4) << info.id << "  " << std::left << std::setw (20)
-		    << toUtf8 (info.title) << "  " << std::setw (5) << toUtf8 (info.units) << "  "
-		    << std::setw (8) << defaultText << " " << toUtf8 (text) << std::right << "\n";
-	}
-}
-
 } // namespace
 
-int runInfo (const std::string& bundlePath, std::ostream& out, std::ostream& err)
+void runInfo (const Arguments& arguments, std::ostream& out)
 {
+	if (arguments.positionals ().size () > 1 || !arguments.settings ().empty ())
+		throw usageError ("info takes one bundle");
+	const std::string bundlePath = arguments.positionals ().empty ()
+	                                   ? arguments.value ("--bundle").value_or (defaultBundle ())
+	                                   : arguments.positionals ().front ();
 	std::string error;
 	auto module = PluginModule::load (bundlePath, error);
 	if (!module)
-	{
-		err << "error: " << error << "\n";
-		return 1;
-	}
+		throw failure (error);
 	auto factory = module->factory ();
 	if (!factory)
-	{
-		err << "error: " << module->modulePath () << " returned no factory\n";
-		return 1;
-	}
+		throw failure (module->modulePath () + " returned no class factory");
 	out << "Module " << module->modulePath () << "\n";
 	printClasses (factory, out);
 
 	auto instance = PluginInstance::create (factory, error);
 	if (!instance)
-	{
-		err << "error: " << error << "\n";
-		return 1;
-	}
+		throw failure (bundlePath + ": " + error);
 	printBuses (instance->component (), out);
 	if (instance->controller ())
-		printParameters (instance->controller (), out);
-	return 0;
+		printParameterTable (instance->controller (), ShownValue::defaultValue, out);
 }
 
 } // namespace kvhost

@@ -1,12 +1,14 @@
 // "info": what a host sees in a bundle: factory, classes, buses and the parameter table.
 #pragma once
 
+#include "arguments.h"
+
 #include <ostream>
-#include <string>
 
 namespace kvhost {
 
-/** Prints the bundle's description; returns the process exit code. */
-int runInfo (const std::string& bundlePath, std::ostream& out, std::ostream& err);
+/** Prints the description of the bundle (the positional argument or --bundle); throws
+    CommandError. */
+void runInfo (const Arguments& arguments, std::ostream& out);
 
 } // namespace kvhost

@@ -1,21 +1,79 @@
 // kvquill-host: runs a VST3 plug-in without a DAW.
+#include "commanderror.h"
 #include "infocommand.h"
+#include "pluginsession.h"
+#include "presetcommand.h"
+#include "responsecommand.h"
+#if defined(KV_HAVE_SNDFILE)
+#include "rendercommand.h"
+#endif
 
 #include <iostream>
 #include <string>
-
-#ifndef KV_DEFAULT_BUNDLE
-#define KV_DEFAULT_BUNDLE "KV_QUILL.vst3"
-#endif
+#include <vector>
 
 namespace {
 
-int usage ()
+using namespace kvhost;
+
+void printUsage (std::ostream& out)
 {
-	std::cerr << "usage: kvquill-host info [BUNDLE]\n"
-	          << "  info   factory, classes, buses and parameters of a VST3 bundle\n"
-	          << "BUNDLE defaults to " << KV_DEFAULT_BUNDLE << "\n";
-	return 2;
+	out << "usage: kvquill-host COMMAND [ARGUMENTS]\n"
+	       "\n"
+	       "  info [BUNDLE]\n"
+	       "      Factory, classes, buses and parameters of a VST3 bundle, as a host sees them.\n"
+#if defined(KV_HAVE_SNDFILE)
+	       "  render [INPUT] -o OUTPUT.wav [Title=Value ...] [OPTIONS]\n"
+	       "      Processes INPUT (WAV: 16/24/32-bit integer or 32/64-bit float; stereo, or mono\n"
+	       "      fed to both channels) and writes OUTPUT.wav in INPUT's sample format. Without\n"
+	       "      INPUT it renders a test signal: pink noise, then a sine sweep.\n"
+	       "      --precision 32|64  sample size of the processing (default 32; 64 for 32-bit\n"
+	       "                         integer and 64-bit float input, which 32 bits cannot carry)\n"
+	       "      --block N          samples per block (default 512)\n"
+	       "      --format F         output format: pcm16, pcm24, pcm32, float or double\n"
+	       "      --rate HZ          sample rate of the test signal (default 48000)\n"
+	       "      --seconds S        length of the test signal (default 6)\n"
+	       "      --no-progress      no progress bar, even on a terminal\n"
+#endif
+	       "  response -o PLOT.png [Title=Value ...] [OPTIONS]\n"
+	       "      Measures the magnitude response with an impulse and plots it from 10 Hz to\n"
+	       "      Nyquist.\n"
+	       "      --at HZ[,HZ...]    print the measured gain at these frequencies\n"
+	       "      --csv FILE         also write the curve as frequency_hz,gain_db rows\n"
+	       "      --rate HZ          sample rate (default 48000)\n"
+	       "      --precision 32|64  sample size of the processing (default 64)\n"
+	       "      --block N          samples per block (default 512)\n"
+	       "  preset save OUTPUT.vstpreset [Title=Value ...]\n"
+	       "      Saves the plug-in's state with these settings as a VST3 preset.\n"
+	       "  preset load PRESET.vstpreset\n"
+	       "      Loads a VST3 preset and prints the parameter values it sets.\n"
+	       "\n"
+	       "Every command but info also takes:\n"
+	       "  --bundle PATH      the VST3 bundle (default: " << defaultBundle () << ")\n"
+	       "  --preset FILE      a .vstpreset to load before the settings\n"
+	       "Settings: Title=Value with a parameter title as info lists it and the value in its\n"
+	       "units (Gain_MF2=6 Freq_MF2=1000 Q_MF2=2) or one of its value texts (Bypass=On).\n"
+	       "Exit codes: 0 done; 1 a file, bundle or preset could not be used or the plug-in\n"
+	       "refused; 2 a mistake in the command line.\n";
+}
+
+void run (const std::string& command, const std::vector<std::string>& arguments)
+{
+	if (command == "info")
+		runInfo (Arguments (arguments, {"--bundle"}), std::cout);
+#if defined(KV_HAVE_SNDFILE)
+	else if (command == "render")
+		runRender (parseRenderArguments (arguments), std::cout, std::cerr);
+#else
+	else if (command == "render")
+		throw failure ("this kvquill-host was built without libsndfile, so it cannot render audio files");
+#endif
+	else if (command == "response")
+		runResponse (parseResponseArguments (arguments), std::cout, std::cerr);
+	else if (command == "preset")
+		runPreset (parsePresetArguments (arguments), std::cout);
+	else
+		throw usageError ("unknown command \"" + command + "\"");
 }
 
 } // namespace
@@ -23,10 +81,26 @@ int usage ()
 int main (int argc, char** argv)
 {
 	if (argc < 2)
-		return usage ();
+	{
+		printUsage (std::cerr);
+		return kExitUsage;
+	}
 	const std::string command = argv[1];
-	const std::string bundle = argc > 2 ? argv[2] : KV_DEFAULT_BUNDLE;
-	if (command == "info")
-		return kvhost::runInfo (bundle, std::cout, std::cerr);
-	return usage ();
+	if (command == "help" || command == "--help" || command == "-h")
+	{
+		printUsage (std::cout);
+		return kExitOk;
+	}
+	try
+	{
+		run (command, std::vector<std::string> (argv + 2, argv + argc));
+		return kExitOk;
+	}
+	catch (const CommandError& error)
+	{
+		std::cerr << "kvquill-host " << command << ": error: " << error.what () << "\n";
+		if (error.exitCode () == kExitUsage)
+			std::cerr << "(kvquill-host help shows the commands and options)\n";
+		return error.exitCode ();
+	}
 }

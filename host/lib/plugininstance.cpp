@@ -48,6 +48,8 @@ std::unique_ptr<PluginInstance> PluginInstance::create (IPluginFactory* factory,
 	}
 
 	std::unique_ptr<PluginInstance> instance (new PluginInstance);
+	instance->componentClass = FUID::fromTUID (info.cid);
+	instance->componentName.assign (info.name, strnlen (info.name, sizeof info.name));
 	instance->hostContext = owned (static_cast<FUnknown*> (new Vst::HostApplication));
 
 	Vst::IComponent* component = nullptr;
@@ -126,6 +128,7 @@ tresult PluginInstance::activate (double sampleRate, int32 maxBlockSize, int32 s
 	component ()->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
 	result = component ()->setActive (true);
 	active = result == kResultOk;
+	activeSampleSize = symbolicSampleSize;
 	if (active)
 		processorPtr->setProcessing (true);
 	return result;
@@ -138,6 +141,17 @@ void PluginInstance::deactivate ()
 	processorPtr->setProcessing (false);
 	component ()->setActive (false);
 	active = false;
+}
+
+tresult PluginInstance::flushParameters (Vst::IParameterChanges* changes)
+{
+	if (!active)
+		return kResultFalse;
+	Vst::ProcessData data {};
+	data.processMode = Vst::kRealtime;
+	data.symbolicSampleSize = activeSampleSize;
+	data.inputParameterChanges = changes;
+	return processorPtr->process (data);
 }
 
 tresult PluginInstance::syncControllerToComponent ()

@@ -3,6 +3,7 @@
 // state handed to the controller.
 #pragma once
 
+#include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -33,11 +34,19 @@ public:
 	Vst::IAudioProcessor* processor () const { return processorPtr; }
 	/** Null for a plug-in without a separate or single-component controller. */
 	Vst::IEditController* controller () const { return controllerPtr; }
+	/** The class identifier of the audio module class (presets are filed under it). */
+	const FUID& classId () const { return componentClass; }
+	/** The name in the audio module's class record. */
+	const std::string& className () const { return componentName; }
 
 	/** setupProcessing and setActive(true) with a stereo main bus pair. */
 	tresult activate (double sampleRate, int32 maxBlockSize, int32 symbolicSampleSize);
 	/** setActive(false). */
 	void deactivate ();
+
+	/** Hands parameter changes to the active processor in a block without audio (no buses,
+	    no samples), the way a host flushes parameters while nothing plays. */
+	tresult flushParameters (Vst::IParameterChanges* changes);
 
 	/** Hands the component's current state to the controller, as a host does after loading. */
 	tresult syncControllerToComponent ();
@@ -54,6 +63,9 @@ private:
 	IPtr<Vst::IConnectionPoint> componentConnection;
 	IPtr<Vst::IConnectionPoint> controllerConnection;
 	IPtr<FUnknown> hostContext;
+	FUID componentClass;
+	std::string componentName;
+	int32 activeSampleSize = Vst::kSample32;
 	bool controllerIsComponent = false;
 	bool active = false;
 };

@@ -63,11 +63,16 @@ bool isDirectory (const std::string& path)
 	return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool exists (const std::string& path)
+{
+	return GetFileAttributesW (extendedLengthPath (widen (path)).c_str ()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void* openLibrary (const std::string& path, std::string& error)
 {
 	HMODULE module = LoadLibraryW (extendedLengthPath (widen (path)).c_str ());
 	if (!module)
-		error = "cannot load " + path + " (error " + std::to_string (GetLastError ()) + ")";
+		error = path + " is not a loadable VST3 module (Windows error " + std::to_string (GetLastError ()) + ")";
 	return module;
 }
 
@@ -104,13 +109,19 @@ bool isDirectory (const std::string& path)
 	return stat (path.c_str (), &info) == 0 && S_ISDIR (info.st_mode);
 }
 
+bool exists (const std::string& path)
+{
+	struct stat info {};
+	return stat (path.c_str (), &info) == 0;
+}
+
 void* openLibrary (const std::string& path, std::string& error)
 {
 	void* handle = dlopen (path.c_str (), RTLD_LAZY | RTLD_LOCAL);
 	if (!handle)
 	{
 		const char* reason = dlerror ();
-		error = "cannot load " + path + (reason ? std::string (": ") + reason : std::string ());
+		error = path + " is not a loadable VST3 module" + (reason ? std::string (" (") + reason + ")" : std::string ());
 	}
 	return handle;
 }
@@ -151,7 +162,14 @@ std::string moduleFileInBundle (const std::string& bundlePath)
 
 std::unique_ptr<PluginModule> PluginModule::load (const std::string& path, std::string& error)
 {
-	const std::string file = isDirectory (path) ? moduleFileInBundle (path) : path;
+	const bool bundle = isDirectory (path);
+	const std::string file = bundle ? moduleFileInBundle (path) : path;
+	if (!exists (file))
+	{
+		error = bundle ? path + " is not a VST3 bundle for this platform: it has no " + file
+		               : path + " does not exist";
+		return nullptr;
+	}
 	void* handle = openLibrary (file, error);
 	if (!handle)
 		return nullptr;

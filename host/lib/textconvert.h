@@ -1,4 +1,5 @@
-// UTF-16 texts of the VST3 interfaces as UTF-8 for printing.
+// Text between the VST3 interfaces and the command line: UTF-16 texts as UTF-8 for printing,
+// UTF-8 input as UTF-16, and numbers typed as text.
 #pragma once
 
 #include "pluginterfaces/base/ftypes.h"
@@ -8,5 +9,13 @@
 namespace kvhost {
 
 std::string toUtf8 (const Steinberg::char16* text);
+/** Invalid UTF-8 bytes become U+FFFD. */
+std::u16string toUtf16 (const std::string& utf8);
+
+/** Reads a finite decimal number that makes up the whole text (no blanks, units or other
+    trailing characters); false when the text is no such number. */
+bool readNumber (const std::string& text, double& number);
+/** A number as short decimal text: up to ten significant digits, no trailing zeros. */
+std::string formatNumber (double value);
 
 } // namespace kvhost

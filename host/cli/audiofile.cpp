@@ -1,0 +1,133 @@
+#include "audiofile.h"
+
+#include "commanderror.h"
+
+#include <sndfile.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kvhost {
+
+namespace {
+
+struct NamedFormat
+{
+	const char* name;
+	int format;
+};
+
+constexpr NamedFormat kNamedFormats[] = {
+    {"pcm16", SF_FORMAT_PCM_16}, {"pcm24", SF_FORMAT_PCM_24}, {"pcm32", SF_FORMAT_PCM_32},
+    {"float", SF_FORMAT_FLOAT},  {"double", SF_FORMAT_DOUBLE},
+};
+
+bool isIntegerFormat (int format)
+{
+	return format != SF_FORMAT_FLOAT && format != SF_FORMAT_DOUBLE;
+}
+
+} // namespace
+
+int sampleFormatByName (const std::string& name)
+{
+	for (const auto& named : kNamedFormats)
+		if (name == named.name)
+			return named.format;
+	return 0;
+}
+
+std::string sampleFormatName (int format)
+{
+	for (const auto& named : kNamedFormats)
+		if (format == named.format)
+			return named.name;
+	return "other";
+}
+
+int wavSampleFormatFor (int format)
+{
+	SF_INFO info {};
+	info.samplerate = 48000;
+	info.channels = 2;
+	info.format = SF_FORMAT_WAV | format;
+	return sf_format_check (&info) ? format : SF_FORMAT_FLOAT;
+}
+
+bool needsDoublePrecision (int format)
+{
+	return format == SF_FORMAT_PCM_32 || format == SF_FORMAT_DOUBLE;
+}
+
+AudioFileReader::AudioFileReader (const std::string& path) : path (path)
+{
+	// libsndfile's own message for a missing file does not say so plainly.
+	if (FILE* probe = std::fopen (path.c_str (), "rb"))
+		std::fclose (probe);
+	else
+		throw failure ("cannot read " + path + ": " + std::strerror (errno));
+
+	SF_INFO info {};
+	file = sf_open (path.c_str (), SFM_READ, &info);
+	if (!file)
+		throw failure (path + " is not an audio file that can be read (" +
+		               sf_strerror (nullptr) + ")");
+	channelCount = info.channels;
+	rate = info.samplerate;
+	frameCount = info.frames;
+	format = info.format & SF_FORMAT_SUBMASK;
+}
+
+AudioFileReader::~AudioFileReader ()
+{
+	sf_close (file);
+}
+
+int64_t AudioFileReader::read (double* interleaved, int64_t count)
+{
+	const sf_count_t frames = sf_readf_double (file, interleaved, count);
+	if (frames < count && sf_error (file) != SF_ERR_NO_ERROR)
+		throw failure ("cannot read " + path + ": " + sf_strerror (file));
+	return frames;
+}
+
+AudioFileWriter::AudioFileWriter (const std::string& path, const std::string& shownName,
+                                  int sampleRate, int channels, int sampleFormat)
+: shownName (shownName), channelCount (channels), integerFormat (isIntegerFormat (sampleFormat))
+{
+	SF_INFO info {};
+	info.samplerate = sampleRate;
+	info.channels = channels;
+	info.format = SF_FORMAT_WAV | sampleFormat;
+	file = sf_open (path.c_str (), SFM_WRITE, &info);
+	if (!file)
+		throw failure ("cannot write " + shownName + ": " + sf_strerror (nullptr));
+	if (integerFormat)
+		sf_command (file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
+
+AudioFileWriter::~AudioFileWriter ()
+{
+	if (file)
+		sf_close (file);
+}
+
+void AudioFileWriter::write (const double* interleaved, int64_t count)
+{
+	if (integerFormat)
+		for (int64_t i = 0; i < count * channelCount; ++i)
+			clipped += interleaved[i] > 1.0 || interleaved[i] < -1.0;
+	if (sf_writef_double (file, interleaved, count) != count)
+		throw failure ("cannot write " + shownName + ": " + sf_strerror (file));
+}
+
+void AudioFileWriter::close ()
+{
+	SNDFILE* closing = file;
+	file = nullptr;
+	if (sf_close (closing) != 0)
+		throw failure ("cannot complete " + shownName);
+}
+
+} // namespace kvhost

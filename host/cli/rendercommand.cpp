@@ -1,0 +1,121 @@
+#include "rendercommand.h"
+
+#include "audiofile.h"
+#include "blockrunner.h"
+#include "commanderror.h"
+#include "outputfile.h"
+#include "pluginsession.h"
+#include "processingoptions.h"
+#include "progressbar.h"
+#include "testsignal.h"
+#include "textconvert.h"
+
+#include <memory>
+#include <vector>
+
+namespace kvhost {
+
+namespace {
+
+constexpr double kDefaultTestSeconds = 6.0;
+// Renders shorter than this finish before a progress bar would be worth drawing.
+constexpr double kSecondsWorthAProgressBar = 60.0;
+
+struct RenderInput
+{
+	std::unique_ptr<AudioSource> source;
+	int sampleFormat;  // of the output by default
+	bool needsDoublePrecision;
+	std::string description;
+};
+
+RenderInput openInput (const Arguments& arguments)
+{
+	const auto& positionals = arguments.positionals ();
+	if (positionals.size () > 1)
+		throw usageError ("render takes one input file, not " + std::to_string (positionals.size ()));
+	if (positionals.empty ())
+	{
+		const double rate = sampleRateOption (arguments);
+		const double seconds = arguments.number ("--seconds", kDefaultTestSeconds, 0.1, 3600.0);
+		return {std::make_unique<TestSignal> (rate, seconds), sampleFormatByName ("float"), false,
+		        "the test signal (pink noise, then a sine sweep)"};
+	}
+	if (arguments.value ("--rate") || arguments.value ("--seconds"))
+		throw usageError ("--rate and --seconds set up the test signal; an input file has its own");
+
+	auto file = std::make_unique<AudioFileReader> (positionals.front ());
+	if (file->channels () != 1 && file->channels () != 2)
+		throw failure (positionals.front () + " has " + std::to_string (file->channels ()) +
+		               " channels; accepted are 2 (stereo) and 1 (mono, fed to both channels)");
+	const int format = file->sampleFormat ();
+	return {std::move (file), wavSampleFormatFor (format), needsDoublePrecision (format), positionals.front ()};
+}
+
+int outputFormatOption (const Arguments& arguments, int fallback)
+{
+	const auto name = arguments.value ("--format");
+	if (!name)
+		return fallback;
+	if (const int format = sampleFormatByName (*name))
+		return format;
+	throw usageError ("--format " + *name + ": expected pcm16, pcm24, pcm32, float or double");
+}
+
+} // namespace
+
+Arguments parseRenderArguments (const std::vector<std::string>& arguments)
+{
+	return Arguments (arguments,
+	                  {"--output", "--bundle", "--preset", "--precision", "--block", "--format", "--rate",
+	                   "--seconds"},
+	                  {"--no-progress"});
+}
+
+void runRender (const Arguments& arguments, std::ostream& out, std::ostream& err)
+{
+	const auto outputPath = arguments.value ("--output");
+	if (!outputPath)
+		throw usageError ("render needs an output file: -o OUTPUT.wav");
+	const int32 block = blockSizeOption (arguments);
+	RenderInput input = openInput (arguments);
+	const int32 sampleSize =
+	    sampleSizeOption (arguments, input.needsDoublePrecision ? Vst::kSample64 : Vst::kSample32);
+	const int outputFormat = outputFormatOption (arguments, input.sampleFormat);
+	AudioSource& source = *input.source;
+
+	PluginSession session (arguments);
+	session.start (source.sampleRate (), block, sampleSize);
+	BlockRunner runner (session.plugin (), source.sampleRate (), sampleSize, block);
+
+	PendingOutputFile output (*outputPath);
+	AudioFileWriter writer (output.temporaryPath (), output.path (),
+	                        static_cast<int> (source.sampleRate ()), 2, outputFormat);
+	ProgressBar progress ("rendering", source.frames (),
+	                      !arguments.flag ("--no-progress") &&
+	                          source.frames () > kSecondsWorthAProgressBar * source.sampleRate ());
+	std::vector<double> in (static_cast<size_t> (block) * source.channels ());
+	std::vector<double> processed (static_cast<size_t> (block) * 2);
+	int64_t done = 0;
+	while (const int64_t frames = source.read (in.data (), block))
+	{
+		runner.process (in.data (), source.channels (), processed.data (), static_cast<int32> (frames));
+		writer.write (processed.data (), frames);
+		done += frames;
+		progress.update (done);
+	}
+	progress.finish ();
+	session.stop ();
+	writer.close ();
+	output.commit ();
+
+	out << "rendered " << input.description << (source.channels () == 1 ? " (mono, fed to both channels)" : "")
+	    << ": " << done << " frames at " << formatNumber (source.sampleRate ()) << " Hz, "
+	    << sampleBits (sampleSize) << "-bit processing in blocks of " << block << "\n"
+	    << "settings: " << session.settingsText () << "\n"
+	    << "wrote " << output.path () << " (" << sampleFormatName (outputFormat) << ", stereo)\n";
+	if (writer.clippedSamples () > 0)
+		err << "warning: " << writer.clippedSamples () << " samples exceeded full scale and were clipped; --format float keeps them\n";
+}
+
+} // namespace kvhost

@@ -1,0 +1,237 @@
+#include "responseplot.h"
+
+#include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/vstguiinit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace kvhost {
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+constexpr int kPointsPerDecade = 200;
+const CRect kPlotArea (72., 48., kWidth - 28., kHeight - 60.);
+
+constexpr CColor kBackground {255, 255, 255};
+constexpr CColor kPlotBackground {248, 249, 251};
+constexpr CColor kMinorGrid {230, 232, 236};
+constexpr CColor kMajorGrid {200, 204, 212};
+constexpr CColor kZeroLine {140, 146, 158};
+constexpr CColor kText {40, 44, 52};
+constexpr CColor kCurve {24, 96, 200};
+
+const char* const kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
+const char* const kFontFile = "DejaVuSans.ttf";
+
+bool fileExists (const std::string& path)
+{
+	if (FILE* file = std::fopen (path.c_str (), "rb"))
+	{
+		std::fclose (file);
+		return true;
+	}
+	return false;
+}
+
+/** Maps frequency and gain to pixels of the plot area. */
+class PlotScale
+{
+public:
+	PlotScale (double nyquist, double lowestDb, double highestDb)
+	: logLow (std::log10 (kLowestPlotFrequency)), logHigh (std::log10 (nyquist)), lowestDb (lowestDb), highestDb (highestDb)
+	{
+	}
+
+	double x (double frequency) const
+	{
+		return kPlotArea.left + (std::log10 (frequency) - logLow) / (logHigh - logLow) * kPlotArea.getWidth ();
+	}
+	double y (double db) const
+	{
+		const double clamped = std::clamp (db, lowestDb, highestDb);
+		return kPlotArea.top + (highestDb - clamped) / (highestDb - lowestDb) * kPlotArea.getHeight ();
+	}
+
+	const double logLow;
+	const double logHigh;
+	const double lowestDb;
+	const double highestDb;
+};
+
+/** At least +-18 dB, widened in 6 dB steps to hold the curve with 3 dB to spare. */
+void decibelRange (const std::vector<double>& gainsDb, double& lowest, double& highest)
+{
+	lowest = -18.0;
+	highest = 18.0;
+	for (double gain : gainsDb)
+	{
+		if (!std::isfinite (gain))
+			continue;
+		lowest = std::min (lowest, std::floor ((gain - 3.0) / 6.0) * 6.0);
+		highest = std::max (highest, std::ceil ((gain + 3.0) / 6.0) * 6.0);
+	}
+	lowest = std::max (lowest, -120.0);
+	highest = std::min (highest, 60.0);
+}
+
+std::string frequencyLabel (double frequency)
+{
+	char text[16];
+	if (frequency >= 1000.0)
+		std::snprintf (text, sizeof text, "%gk", frequency / 1000.0);
+	else
+		std::snprintf (text, sizeof text, "%g", frequency);
+	return text;
+}
+
+std::string decibelLabel (double db)
+{
+	char text[16];
+	std::snprintf (text, sizeof text, db > 0.0 ? "+%g" : "%g", db);
+	return text;
+}
+
+void fillLine (CDrawContext& context, const CRect& line, const CColor& color)
+{
+	context.setFillColor (color);
+	context.drawRect (line, kDrawFilled);
+}
+
+void drawFrequencyGrid (CDrawContext& context, const PlotScale& scale, double nyquist)
+{
+	for (double decade = kLowestPlotFrequency; decade <= nyquist; decade *= 10.0)
+	{
+		for (int multiple = 1; multiple <= 9; ++multiple)
+		{
+			const double frequency = decade * multiple;
+			if (frequency > nyquist)
+				break;
+			const double x = std::round (scale.x (frequency));
+			fillLine (context, CRect (x, kPlotArea.top, x + 1., kPlotArea.bottom), multiple == 1 ? kMajorGrid : kMinorGrid);
+			if (multiple == 1 || multiple == 2 || multiple == 5)
+				context.drawString (frequencyLabel (frequency), CRect (x - 30., kPlotArea.bottom + 4., x + 30., kPlotArea.bottom + 22.));
+		}
+	}
+}
+
+void drawDecibelGrid (CDrawContext& context, const PlotScale& scale)
+{
+	const double step = scale.highestDb - scale.lowestDb > 72.0 ? 12.0 : 6.0;
+	for (double db = std::ceil (scale.lowestDb / step) * step; db <= scale.highestDb; db += step)
+	{
+		const double y = std::round (scale.y (db));
+		fillLine (context, CRect (kPlotArea.left, y, kPlotArea.right, y + 1.), db == 0.0 ? kZeroLine : kMinorGrid);
+		context.drawString (decibelLabel (db), CRect (kPlotArea.left - 48., y - 9., kPlotArea.left - 8., y + 9.), kRightText);
+	}
+}
+
+void drawCurve (CDrawContext& context, const PlotScale& scale, const ResponseCurve& curve)
+{
+	context.saveGlobalState ();
+	context.setClipRect (kPlotArea);
+	context.setFrameColor (kCurve);
+	context.setLineWidth (2.);
+	for (size_t i = 1; i < curve.frequencies.size (); ++i)
+		context.drawLine (CPoint (scale.x (curve.frequencies[i - 1]), scale.y (curve.gainsDb[i - 1])),
+		                  CPoint (scale.x (curve.frequencies[i]), scale.y (curve.gainsDb[i])));
+	context.restoreGlobalState ();
+}
+
+/** The words of the text in lines no wider than width, in the context's font. */
+std::vector<std::string> wrapWords (CDrawContext& context, const std::string& text, CCoord width)
+{
+	std::vector<std::string> lines;
+	std::istringstream words (text);
+	std::string word;
+	while (words >> word)
+	{
+		if (!lines.empty () && context.getStringWidth (lines.back () + " " + word) <= width)
+			lines.back () += " " + word;
+		else
+			lines.push_back (word);
+	}
+	return lines;
+}
+
+/** One line above the plot, or two in a smaller font when the settings are many. */
+void drawTitle (CDrawContext& context, const std::string& title)
+{
+	const CRect titleArea (kPlotArea.left, 6., kPlotArea.right, kPlotArea.top - 8.);
+	context.setFont (CFontDesc (CFontDesc::kDefaultFontName, 15., kBoldFace));
+	if (context.getStringWidth (title) <= titleArea.getWidth ())
+	{
+		context.drawString (title, titleArea);
+		return;
+	}
+	context.setFont (CFontDesc (CFontDesc::kDefaultFontName, 12., kBoldFace));
+	const std::vector<std::string> lines = wrapWords (context, title, titleArea.getWidth ());
+	const CCoord lineHeight = titleArea.getHeight () / 2.;
+	for (size_t i = 0; i < lines.size () && i < 2; ++i)
+	{
+		const CCoord top = titleArea.top + lineHeight * static_cast<CCoord> (i);
+		context.drawString (lines[i], CRect (titleArea.left, top, titleArea.right, top + lineHeight));
+	}
+}
+
+} // namespace
+
+std::vector<double> plotFrequencies (double sampleRate)
+{
+	const double logLow = std::log10 (kLowestPlotFrequency);
+	const double logHigh = std::log10 (sampleRate / 2.0);
+	const int steps = std::max (1, static_cast<int> (std::ceil ((logHigh - logLow) * kPointsPerDecade)));
+	std::vector<double> frequencies;
+	for (int i = 0; i < steps; ++i)
+		frequencies.push_back (std::pow (10.0, logLow + (logHigh - logLow) * i / steps));
+	frequencies.push_back (sampleRate / 2.0);
+	return frequencies;
+}
+
+bool findPlotFont (const std::string& bundlePath)
+{
+	for (const std::string& folder : {bundlePath + "/Contents/Resources/", std::string (kSystemFontFolder)})
+	{
+		if (fileExists (folder + kFontFile))
+		{
+			getPlatformFactory ().setResourceBasePath (folder);
+			return true;
+		}
+	}
+	return false;
+}
+
+PixelBuffer drawResponsePlot (const ResponseCurve& curve)
+{
+	PixelBuffer pixels (kWidth, kHeight, PixelBuffer::pack (kBackground));
+	CDrawContext context (pixels);
+	const double nyquist = curve.sampleRate / 2.0;
+	double lowestDb = 0.0;
+	double highestDb = 0.0;
+	decibelRange (curve.gainsDb, lowestDb, highestDb);
+	const PlotScale scale (nyquist, lowestDb, highestDb);
+
+	context.setFillColor (kPlotBackground);
+	context.drawRect (kPlotArea, kDrawFilled);
+	context.setFontColor (kText);
+	context.setFont (CFontDesc (CFontDesc::kDefaultFontName, 12.));
+	drawFrequencyGrid (context, scale, nyquist);
+	drawDecibelGrid (context, scale);
+	drawCurve (context, scale, curve);
+
+	context.setFrameColor (kMajorGrid);
+	context.setLineWidth (1.);
+	context.drawRect (kPlotArea);
+	context.drawString ("Frequency (Hz)", CRect (kPlotArea.left, kHeight - 32., kPlotArea.right, kHeight - 10.));
+	context.drawString ("dB", CRect (kPlotArea.left - 48., kPlotArea.top - 30., kPlotArea.left - 8., kPlotArea.top - 10.), kRightText);
+	drawTitle (context, curve.title);
+	return pixels;
+}
+
+} // namespace kvhost

@@ -1,0 +1,176 @@
+// render: audio files through the plug-in, bit for bit where the plug-in leaves them alone.
+#include "cli_test_support.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+
+namespace kvclitest {
+namespace {
+
+class Render : public ToolTest
+{
+protected:
+	/** Renders input.wav to output.wav; fails the test unless the tool succeeds. */
+	Audio render (const std::vector<std::string>& options)
+	{
+		std::vector<std::string> arguments {"render", path ("input.wav"), "-o", path ("output.wav")};
+		arguments.insert (arguments.end (), options.begin (), options.end ());
+		const ToolRun run = runTool (arguments);
+		EXPECT_EQ (run.exitCode, 0) << run.err;
+		return readWav (path ("output.wav"));
+	}
+};
+
+void expectSameSamples (const Audio& expected, const Audio& actual)
+{
+	ASSERT_EQ (expected.frames (), actual.frames ());
+	ASSERT_EQ (expected.channels, actual.channels);
+	int64_t differing = 0;
+	for (size_t i = 0; i < expected.samples.size (); ++i)
+		differing += expected.samples[i] != actual.samples[i];
+	EXPECT_EQ (differing, 0) << "of " << expected.samples.size () << " samples";
+}
+
+struct FlatCase
+{
+	const char* name;
+	int format;
+	int sampleRate;
+	std::vector<std::string> options;
+};
+
+void PrintTo (const FlatCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+class FlatSettings : public Render, public ::testing::WithParamInterface<FlatCase>
+{
+};
+
+TEST_P (FlatSettings, ReproduceTheInputBitForBit)
+{
+	const FlatCase& c = GetParam ();
+	writeWav (path ("input.wav"), musicLike (c.sampleRate, 2, c.format, 10007));
+	const Audio input = readWav (path ("input.wav"));
+	const Audio output = render (c.options);
+	EXPECT_EQ (output.format, c.format);
+	EXPECT_EQ (output.sampleRate, c.sampleRate);
+	expectSameSamples (input, output);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Render, FlatSettings,
+    ::testing::Values (FlatCase {"float32", SF_FORMAT_FLOAT, 48000, {}},
+                       FlatCase {"float32_64bit", SF_FORMAT_FLOAT, 44100, {"--precision", "64"}},
+                       FlatCase {"float32_block1", SF_FORMAT_FLOAT, 96000, {"--block", "1"}},
+                       FlatCase {"float32_block4096", SF_FORMAT_FLOAT, 48000, {"--block", "4096"}},
+                       FlatCase {"pcm16", SF_FORMAT_PCM_16, 44100, {}},
+                       FlatCase {"pcm24", SF_FORMAT_PCM_24, 88200, {}},
+                       FlatCase {"pcm32", SF_FORMAT_PCM_32, 48000, {}},
+                       FlatCase {"float64", SF_FORMAT_DOUBLE, 192000, {}}),
+    [] (const ::testing::TestParamInfo<FlatCase>& info) { return std::string (info.param.name); });
+
+TEST_F (Render, MonoInputIsFedToBothChannels)
+{
+	writeWav (path ("input.wav"), musicLike (48000, 1, SF_FORMAT_FLOAT, 5000));
+	const Audio input = readWav (path ("input.wav"));
+	const Audio output = render ({});
+	ASSERT_EQ (output.channels, 2);
+	ASSERT_EQ (output.frames (), input.frames ());
+	for (int64_t i = 0; i < input.frames (); ++i)
+	{
+		ASSERT_EQ (output.sample (i, 0), input.sample (i, 0)) << "frame " << i;
+		ASSERT_EQ (output.sample (i, 1), input.sample (i, 0)) << "frame " << i;
+	}
+}
+
+TEST_F (Render, BypassReproducesTheInputWhateverTheBands)
+{
+	writeWav (path ("input.wav"), musicLike (48000, 2, SF_FORMAT_FLOAT, 8000));
+	const Audio input = readWav (path ("input.wav"));
+	for (const char* bypass : {"Bypass=On", "Bypass=on", "Bypass=1"})
+	{
+		SCOPED_TRACE (bypass);
+		expectSameSamples (input, render ({"Gain_MF2=12", "Gain_LF=-16", "Level=6", bypass}));
+	}
+}
+
+TEST_F (Render, SettingsByTitleReachTheProcessor)
+{
+	// An impulse rendered with +6 dB at 1 kHz carries +6 dB at 1 kHz and nothing much far off.
+	writeWav (path ("input.wav"), impulse (48000, 48000));
+	const Audio response = render ({"Gain_MF2=6", "Freq_MF2=1000", "Q_MF2=2", "--precision", "64"});
+	EXPECT_NEAR (gainDb (response, 1000.0), 6.0, 0.01);
+	EXPECT_NEAR (gainDb (response, 50.0), 0.0, 0.05);
+	EXPECT_NEAR (gainDb (response, 20000.0), 0.0, 0.05);
+}
+
+TEST_F (Render, SettingsApplyFromTheFirstSample)
+{
+	// A level set on the command line is in place at once, not glided into.
+	writeWav (path ("input.wav"), impulse (48000, 16));
+	const Audio output = render ({"Level=-6"});
+	EXPECT_NEAR (output.sample (0, 0), std::pow (10.0, -6.0 / 20.0), 1e-6);
+}
+
+TEST_F (Render, BlockSizeDoesNotChangeTheResult)
+{
+	writeWav (path ("input.wav"), musicLike (44100, 2, SF_FORMAT_FLOAT, 20000));
+	const std::vector<std::string> settings {"Gain_LF=4", "Freq_MF3=3000", "Gain_MF3=-9", "Q_MF3=6", "Gain_HF=3"};
+	auto withBlock = [&] (const char* block) {
+		auto options = settings;
+		options.insert (options.end (), {"--block", block});
+		return render (options);
+	};
+	const Audio reference = withBlock ("512");
+	for (const char* block : {"1", "37", "8192"})
+	{
+		SCOPED_TRACE (block);
+		expectSameSamples (reference, withBlock (block));
+	}
+}
+
+TEST_F (Render, IntegerOutputClipsInsteadOfWrappingAndSaysSo)
+{
+	Audio loud {48000, 2, SF_FORMAT_PCM_16, {}};
+	for (int i = 0; i < 4800; ++i)
+		loud.samples.insert (loud.samples.end (), 2, 0.9 * std::sin (2.0 * 3.14159265358979 * 1000.0 * i / 48000.0));
+	writeWav (path ("input.wav"), loud);
+	const ToolRun run = runTool ({"render", path ("input.wav"), "-o", path ("output.wav"), "Gain_MF2=16", "Freq_MF2=1000"});
+	ASSERT_EQ (run.exitCode, 0) << run.err;
+	EXPECT_NE (run.err.find ("clipped"), std::string::npos) << run.err;
+	const Audio output = readWav (path ("output.wav"));
+	const Audio input = readWav (path ("input.wav"));
+	for (int64_t i = 2400; i < output.frames (); ++i)
+		if (std::fabs (input.sample (i, 0)) > 0.5)
+			ASSERT_GT (output.sample (i, 0) * input.sample (i, 0), 0.0) << "wrapped at frame " << i;
+}
+
+TEST_F (Render, WithoutInputRendersTheTestSignal)
+{
+	const ToolRun run = runTool ({"render", "-o", path ("output.wav"), "--rate", "44100", "--seconds", "3"});
+	ASSERT_EQ (run.exitCode, 0) << run.err;
+	const Audio output = readWav (path ("output.wav"));
+	EXPECT_EQ (output.sampleRate, 44100);
+	EXPECT_EQ (output.channels, 2);
+	EXPECT_EQ (output.format, SF_FORMAT_FLOAT);
+	EXPECT_EQ (output.frames (), 3 * 44100);
+	double peak = 0.0;
+	double energy = 0.0;
+	for (double sample : output.samples)
+	{
+		peak = std::max (peak, std::fabs (sample));
+		energy += sample * sample;
+	}
+	EXPECT_LT (peak, 1.0);
+	EXPECT_GT (energy / output.samples.size (), 0.01);
+
+	// The same signal on every run.
+	ASSERT_EQ (runTool ({"render", "-o", path ("again.wav"), "--rate", "44100", "--seconds", "3"}).exitCode, 0);
+	expectSameSamples (output, readWav (path ("again.wav")));
+}
+
+} // namespace
+} // namespace kvclitest
