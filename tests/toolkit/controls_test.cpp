@@ -180,6 +180,29 @@ TEST_F (KnobTest, DoubleClickAndCtrlClickResetToTheDefault)
 	EXPECT_FLOAT_EQ (knob->getValue (), 0.9f) << "only a plain Ctrl-click resets";
 }
 
+TEST_F (KnobTest, TheListenerMayTakeModifierClicksFirst)
+{
+	struct Taking : RecordingControlListener
+	{
+		int32_t answer {1};
+		int32_t controlModifierClicked (CControl*, CButtonState buttons) override
+		{
+			log.push_back ("modifierClicked " + std::to_string (buttons.getModifierState ()));
+			return answer;
+		}
+	} taker;
+	knob->setListener (&taker);
+	knob->setValueNormalized (0.9f);
+	kvtest::mouseDown (*frame, {50, 50}, kLButton | kControl);
+	kvtest::mouseDown (*frame, {50, 50}, kRButton);
+	EXPECT_FLOAT_EQ (knob->getValue (), 0.9f);
+	taker.answer = 0;
+	kvtest::mouseDown (*frame, {50, 50}, kLButton | kControl);
+	EXPECT_FLOAT_EQ (knob->getValue (), 0.3f) << "a declined click reaches the control";
+	EXPECT_THAT (taker.log, ElementsAre ("modifierClicked 32", "modifierClicked 0", "modifierClicked 32", "begin",
+	                                     "changed=0.3000", "end"));
+}
+
 TEST_F (KnobTest, WheelStepsByTheIncrementAndFinerWithShift)
 {
 	knob->setValueNormalized (0.5f);

@@ -224,6 +224,20 @@ TEST_F (EditorTest, HostWheelEventsEditTheControlUnderTheMouse)
 	EXPECT_THAT (handler->log, ElementsAre ("begin 12", "perform 12=0.3500", "end 12"));
 }
 
+TEST_F (EditorTest, TheHostFindsTheParameterUnderAPoint)
+{
+	ASSERT_TRUE (open ());
+	IPtr<Vst::IParameterFinder> finder = FUnknownPtr<Vst::IParameterFinder> (static_cast<IPlugView*> (editor));
+	ASSERT_TRUE (finder);
+	Vst::ParamID id = 0;
+	EXPECT_EQ (finder->findParameter (100, 30, id), kResultTrue);
+	EXPECT_EQ (id, kGain);
+	EXPECT_EQ (finder->findParameter (60, 90, id), kResultTrue);
+	EXPECT_EQ (id, kFreq);
+	EXPECT_EQ (finder->findParameter (390, 190, id), kResultFalse);
+	EXPECT_EQ (finder->findParameter (225, 125, id), kResultFalse) << "the panel's switch is bound to nothing";
+}
+
 TEST_F (EditorTest, PrivateParametersChangeWithoutTellingTheHost)
 {
 	ASSERT_TRUE (open ());

@@ -1,6 +1,8 @@
 #include "vstgui/lib/cframe.h"
 
 #include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/controls/ccontrol.h"
+#include "vstgui/lib/controls/icontrollistener.h"
 #include "vstgui/lib/platform/iplatformframe.h"
 #include "vstgui/lib/vstguieditorinterface.h"
 
@@ -154,6 +156,11 @@ CMouseEventResult CFrame::onMouseDown (CPoint& where, const CButtonState& button
 	{
 		if (view->getWantsFocus ())
 			setFocusView (view);
+		// A click with a modifier or the right button goes to the control's listener first.
+		auto* control = dynamic_cast<CControl*> (view);
+		if (control && control->getListener () && (buttons.getModifierState () || buttons.isRightButton ()) &&
+		    control->getListener ()->controlModifierClicked (control, buttons) != 0)
+			return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 		CPoint local = toParentCoordinates (view, where);
 		const CMouseEventResult result = view->onMouseDown (local, buttons);
 		if (result == kMouseEventHandled)

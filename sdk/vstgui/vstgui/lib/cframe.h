@@ -40,7 +40,8 @@ public:
 	bool renderToPNG (const std::string& utf8Path);
 
 	// Events in frame coordinates. A view that handles a mouse-down gets the following moves
-	// and the mouse-up; wheel events go to the view under the mouse and up its parents.
+	// and the mouse-up; wheel events go to the view under the mouse and up its parents. A
+	// control's listener may take a click with a modifier or the right button before the control.
 	CMouseEventResult onMouseDown (CPoint& where, const CButtonState& buttons) override;
 	CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
 	CMouseEventResult onMouseMoved (CPoint& where, const CButtonState& buttons) override;

@@ -245,6 +245,24 @@ tresult PLUGIN_API VST3Editor::onWheel (float distance)
 	return frame->onWheel (frame->getLastMousePosition (), distance, CButtonState ()) ? kResultTrue : kResultFalse;
 }
 
+tresult PLUGIN_API VST3Editor::findParameter (int32 xPos, int32 yPos, Vst::ParamID& resultTag)
+{
+	if (!frame)
+		return kResultFalse;
+	const CPoint where (xPos, yPos);
+	if (delegate && delegate->findParameter (where, resultTag, this))
+		return kResultTrue;
+	for (CView* view = frame->getViewAt (where, true); view && view != frame; view = view->getParentView ())
+	{
+		if (ParameterBinding* binding = bindingFor (dynamic_cast<CControl*> (view)))
+		{
+			resultTag = binding->getID ();
+			return kResultTrue;
+		}
+	}
+	return kResultFalse;
+}
+
 int32_t VST3Editor::getKnobMode () const
 {
 	return static_cast<int32_t> (Vst::EditController::getHostKnobMode ());

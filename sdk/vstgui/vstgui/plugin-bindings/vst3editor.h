@@ -6,6 +6,7 @@
 #include "vstgui/uidescription/icontroller.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
+#include "pluginterfaces/vst/ivstplugview.h"
 #include "pluginterfaces/vst/vsttypes.h"
 
 #include <map>
@@ -58,7 +59,10 @@ constexpr Steinberg::FIDString kPlatformTypeHeadless = "KvHeadless";
 /** The editor view: builds the description's template into a frame when the host attaches it,
     serves as the root controller, and binds every control whose tag is a parameter of the edit
     controller to that parameter, both ways. */
-class VST3Editor : public Steinberg::Vst::EditorView, public IController, public VSTGUIEditorInterface
+class VST3Editor : public Steinberg::Vst::EditorView,
+                   public Steinberg::Vst::IParameterFinder,
+                   public IController,
+                   public VSTGUIEditorInterface
 {
 public:
 	/** Reads the description file (relative to the resource folder) at once; if it cannot be
@@ -80,6 +84,11 @@ public:
 	Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
 	Steinberg::tresult PLUGIN_API onWheel (float distance) override;
 
+	/** The parameter at a point of the view: the delegate's answer first, else the bound control
+	    under the point. */
+	Steinberg::tresult PLUGIN_API findParameter (Steinberg::int32 xPos, Steinberg::int32 yPos,
+	                                             Steinberg::Vst::ParamID& resultTag) override;
+
 	// IController: the root controller of the description.
 	void valueChanged (CControl* control) override;
 	void controlBeginEdit (CControl* control) override;
@@ -90,6 +99,11 @@ public:
 
 	// VSTGUIEditorInterface: the host's knob mode.
 	int32_t getKnobMode () const override;
+
+	DEFINE_INTERFACES
+		DEF_INTERFACE (Steinberg::Vst::IParameterFinder)
+	END_DEFINE_INTERFACES (Steinberg::Vst::EditorView)
+	REFCOUNT_METHODS (Steinberg::Vst::EditorView)
 
 private:
 	class ParameterBinding;
