@@ -74,8 +74,14 @@ tresult PLUGIN_API PlugProcessor::setupProcessing (Vst::ProcessSetup& setup)
 	// meaningless.
 	if (!std::isfinite (setup.sampleRate) || setup.sampleRate <= 0.0)
 		return kResultFalse;
-	sampleRate = setup.sampleRate;
-	maxBlockSize = setup.maxSamplesPerBlock;
+	// A host that sets up while active (against the VST3 rules) still plays at the running
+	// rate until it activates again; the base keeps the new setup until then.
+	setupWaiting = active;
+	if (!active)
+	{
+		sampleRate = setup.sampleRate;
+		maxBlockSize = setup.maxSamplesPerBlock;
+	}
 	return AudioEffect::setupProcessing (setup);
 }
 
@@ -85,6 +91,12 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 	// here instead.
 	takeLoadedState ();
 	active = false;
+	if (setupWaiting)
+	{
+		sampleRate = processSetup.sampleRate;
+		maxBlockSize = processSetup.maxSamplesPerBlock;
+		setupWaiting = false;
+	}
 	if (!state)
 	{
 		workLeft.reset ();

@@ -68,6 +68,8 @@ private:
 	/** Samples the work buffers hold; longer blocks are processed in pieces of this size. */
 	int32 workCapacity = 0;
 	bool active = false;
+	/** A setup arrived while active; setActive takes it from the base's processSetup. */
+	bool setupWaiting = false;
 
 	// State loads while active travel to the audio thread; the audio thread publishes the
 	// record it runs with, so the main thread can save it at any time.
