@@ -226,6 +226,20 @@ TEST (UIDescription, NestingWithinTheLimitBuilds)
 	root->forget ();
 }
 
+TEST (UIDescription, AHugeTemplateStopsAtTheViewLimit)
+{
+	std::string children;
+	for (size_t i = 0; i < UIDescription::kMaxViewsPerTemplate + 10; ++i)
+		children += std::string (i ? "," : "") + R"("CView": {})";
+	UIDescription description;
+	ASSERT_TRUE (parseText (description, R"({"vstgui-ui-description": {"templates": {"view": {"children": {)" +
+	                                         children + "}}}}}"));
+	CViewContainer* root = build (description);
+	ASSERT_TRUE (root);
+	EXPECT_EQ (root->getNbViews (), UIDescription::kMaxViewsPerTemplate - 1) << "the root counts too";
+	root->forget ();
+}
+
 struct RefusedCase
 {
 	const char* name;

@@ -158,6 +158,23 @@ TEST_F (ViewTree, AListenerMayUnregisterWhileBeingTold)
 	EXPECT_EQ (second.calls, 1);
 }
 
+TEST_F (ViewTree, AListenerMayTakeTheViewOutWhileItIsBeingRemoved)
+{
+	struct Remover : ViewListenerAdapter
+	{
+		void viewRemoved (CView* view) override { view->getParentView ()->removeView (view, false); }
+	} remover;
+	front->registerViewListener (&remover);
+	front->remember ();
+	frame->open ();
+	EXPECT_TRUE (panel->removeView (front));
+	EXPECT_FALSE (panel->isChild (front));
+	EXPECT_EQ (front->getNbReference (), 2) << "the listener that took it out now holds the container's reference";
+	front->unregisterViewListener (&remover);
+	front->forget ();
+	front->forget ();
+}
+
 TEST_F (ViewTree, InvalidatedViewsMakeDirtyAreasInFrameCoordinates)
 {
 	frame->open ();

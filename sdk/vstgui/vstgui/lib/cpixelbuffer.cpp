@@ -7,7 +7,7 @@
 // The image decoder only ever sees PNG data, and refuses images larger than any editor needs.
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 8192
+#define STBI_MAX_DIMENSIONS 4096
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 

@@ -79,25 +79,23 @@ CFrame* CView::getFrame () const
 	return frame && (attachedFlag || frame == this) ? frame : nullptr;
 }
 
-bool CView::attached (CView* parentView)
+bool CView::attached (CView*)
 {
 	if (attachedFlag)
 		return false;
-	(void)parentView;
 	attachedFlag = true;
 	notifyViewListeners ([this] (IViewListener* l) { l->viewAttached (this); });
 	invalid ();
 	return true;
 }
 
-bool CView::removed (CView* parentView)
+bool CView::removed (CView*)
 {
 	if (!attachedFlag)
 		return false;
 	invalid ();
 	if (CFrame* frame = getFrame ())
 		frame->onViewRemoved (this);
-	(void)parentView;
 	attachedFlag = false;
 	notifyViewListeners ([this] (IViewListener* l) { l->viewRemoved (this); });
 	return true;

@@ -14,7 +14,8 @@ CViewContainer::~CViewContainer () noexcept = default;
 void CViewContainer::beforeDelete ()
 {
 	// The subviews leave the frame first, then the controller goes, then the subviews die.
-	std::for_each (children.rbegin (), children.rend (), [this] (CView* child) {
+	const auto views = children;
+	std::for_each (views.rbegin (), views.rend (), [this] (CView* child) {
 		if (child->isAttached ())
 			child->removed (this);
 	});
@@ -47,7 +48,11 @@ bool CViewContainer::removeView (CView* view, bool withForget)
 		return false;
 	if (view->isAttached ())
 		view->removed (this);
-	children.erase (std::find (children.begin (), children.end (), view));
+	// A listener told of the removal may have changed the children, even taken this one out.
+	it = std::find (children.begin (), children.end (), view);
+	if (it == children.end ())
+		return true;
+	children.erase (it);
 	view->parent = nullptr;
 	if (withForget)
 		view->forget ();

@@ -259,15 +259,16 @@ CView* UIDescription::createView (UTF8StringPtr templateName, IController* contr
 		return nullptr;
 	IController* previous = currentController;
 	Build build;
-	CView* view = buildView (build, *it->second.node, "CViewContainer", controller, 0);
+	CView* view = buildView (build, *it->second.node, "CViewContainer", controller);
 	currentController = previous;
 	return view;
 }
 
 CView* UIDescription::buildView (Build& build, const JsonNode& node, const std::string& className,
-                                 IController* controller, size_t depth) const
+                                 IController* controller) const
 {
-	if (node.kind != JsonNode::Kind::Object || depth > kMaxJsonDepth || build.views >= kMaxViewsPerTemplate)
+	// The parser's depth limit bounds this recursion.
+	if (node.kind != JsonNode::Kind::Object || build.views >= kMaxViewsPerTemplate)
 		return nullptr;
 	++build.views;
 	const UIAttributes attributes = readViewAttributes (node);
@@ -310,7 +311,7 @@ CView* UIDescription::buildView (Build& build, const JsonNode& node, const std::
 		{
 			for (const auto& [childClass, childNode] : children->members)
 			{
-				if (CView* child = buildView (build, childNode, childClass, current, depth + 1))
+				if (CView* child = buildView (build, childNode, childClass, current))
 					if (!container->addView (child))
 						child->forget ();
 				currentController = current;

@@ -58,7 +58,7 @@ private:
 
 	bool interpret ();
 	CView* buildView (Build& build, const JsonNode& node, const std::string& className,
-	                  IController* controller, size_t depth) const;
+	                  IController* controller) const;
 
 	std::string filePath;
 	std::string folder;
