@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds both bundles (Linux natively, Windows with MinGW-w64) and runs the main job: shows
-# what a host sees in each bundle.
+# Builds both bundles (Linux natively, Windows with MinGW-w64) and runs the main job: shows what a
+# host sees in each bundle, renders audio through the Linux bundle and plots its response.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,6 +14,9 @@ ninja -C build/windows -j"$jobs" KV_QUILL kvquill-host
 
 echo "== Linux bundle: build/linux/KV_QUILL.vst3"
 build/linux/host/kvquill-host info build/linux/KV_QUILL.vst3
+
+echo "== The equaliser at work: build/demo/*.wav, docs/response.png"
+bash scripts/demo.sh
 
 echo "== Windows bundle: build/windows/KV_QUILL.vst3 (under Wine)"
 source scripts/wine-env.sh
