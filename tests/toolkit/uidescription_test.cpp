@@ -272,6 +272,15 @@ INSTANTIATE_TEST_SUITE_P (
                      RefusedCase {"nested too deep", nested (40)},
                      RefusedCase {"a top-level array", "[1, 2, 3]"}));
 
+TEST (UIDescription, ARefusedParseLeavesNothingOfTheEarlierOne)
+{
+	UIDescription description (fixture ("attributes.uidesc"));
+	ASSERT_TRUE (description.parse ());
+	EXPECT_FALSE (parseText (description, "{broken"));
+	EXPECT_FALSE (description.hasTemplate ("view"));
+	EXPECT_EQ (description.getTagForName ("Gain"), -1);
+}
+
 TEST (UIDescription, MissingOrTruncatedFilesAreRefused)
 {
 	for (const char* name : {"truncated.uidesc", "not_a_description.uidesc", "no-such-file.uidesc", "switch.png"})

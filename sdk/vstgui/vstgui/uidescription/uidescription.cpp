@@ -80,15 +80,13 @@ UIDescription::UIDescription (const std::string& fileName)
 bool UIDescription::parse ()
 {
 	auto bytes = readFile (filePath, kMaxFileBytes);
-	return bytes && parse (bytes->data (), bytes->size ());
+	return parse (bytes ? bytes->data () : nullptr, bytes ? bytes->size () : 0);
 }
 
 bool UIDescription::parse (const uint8_t* data, size_t size)
 {
 	auto tree = parseJsonTree (data, size);
-	if (!tree)
-		return false;
-	document = std::move (*tree);
+	document = tree ? std::move (*tree) : JsonNode ();
 	return interpret ();
 }
 

@@ -25,8 +25,12 @@ public:
 	/** A file name relative to the resource folder, or an absolute path. */
 	explicit UIDescription (const std::string& fileName);
 	UIDescription ();
+	// Templates point into the parsed document, which a copy would not share.
+	UIDescription (const UIDescription&) = delete;
+	UIDescription& operator= (const UIDescription&) = delete;
 
-	/** Reads the file; false when it is missing, unreadable, malformed or no description. */
+	/** Reads the file; false when it is missing, unreadable, malformed or no description, which
+	    leaves the description empty. */
 	bool parse ();
 	/** The same for a description in memory. */
 	bool parse (const uint8_t* data, size_t size);
