@@ -134,7 +134,7 @@ VST3Editor::VST3Editor (Vst::EditController* controller, UTF8StringPtr templateN
 	if (!attributes)
 		return;
 	description = std::move (loaded);
-	templateSize = CPoint (1., 1.);
+	CPoint templateSize (1., 1.);
 	readSize (*attributes, "size", templateSize);
 	minSize = templateSize;
 	maxSize = templateSize;

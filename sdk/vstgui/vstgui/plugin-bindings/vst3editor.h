@@ -116,7 +116,6 @@ private:
 	std::string templateName;
 	VST3EditorDelegate* delegate {nullptr};
 	CFrame* frame {nullptr};
-	CPoint templateSize;
 	CPoint minSize;
 	CPoint maxSize;
 	std::map<Steinberg::Vst::ParamID, Steinberg::IPtr<ParameterBinding>> bindings;
