@@ -160,6 +160,9 @@ void TrueTypeFont::draw (PixelBuffer& target, const CRect& clip, CCoord x, CCoor
 	int previous = 0;
 	for (char32_t cp : text)
 	{
+		// Glyphs only move right: past the clip (with room for a negative kerning) nothing shows.
+		if (penX > clip.right + size)
+			break;
 		const int index = stbtt_FindGlyphIndex (&impl->info, static_cast<int> (cp));
 		if (previous)
 			penX += scale * stbtt_GetGlyphKernAdvance (&impl->info, previous, index);
