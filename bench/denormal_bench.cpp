@@ -21,7 +21,7 @@ using namespace Steinberg;
 constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 512;
 constexpr int kLoudBlocks = 94;      // about a second
-constexpr int kDecayBlocks = 469;    // about five seconds, time enough to reach the smallest numbers
+constexpr int kDecayBlocks = 2813;   // about thirty seconds: without protection, deep in subnormals
 
 /** A processor in which every band runs, boosted or cut hard at low Q. */
 IPtr<kv::PlugProcessor> busyProcessor (int32 sampleSize)
