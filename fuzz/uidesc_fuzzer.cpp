@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the description loader, builds every template it accepts for a
 // controller that hands out sub-controllers, and renders the result into a small frame.
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/vstguiinit.h"
 #include "vstgui/uidescription/icontroller.h"
 #include "vstgui/uidescription/uidescription.h"
 
@@ -20,6 +21,13 @@ public:
 };
 
 } // namespace
+
+// Text is drawn too when the system's DejaVu fonts are where Debian puts them.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+	getPlatformFactory ().setResourceBasePath ("/usr/share/fonts/truetype/dejavu/");
+	return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
