@@ -126,10 +126,12 @@ public:
 class HostAbuse : public testing::Test
 {
 protected:
+	void SetUp () override { ASSERT_TRUE (module); }
+
 	IPtr<IComponent> createComponent () { return create<IComponent> (kVstAudioEffectClass); }
 	IPtr<IEditController> createController () { return create<IEditController> (kVstComponentControllerClass); }
 
-	/** An initialized component with its processor interface. */
+	/** A component created and initialized with the test's host context. */
 	IPtr<IComponent> initializedComponent ()
 	{
 		auto component = createComponent ();
@@ -174,14 +176,16 @@ protected:
 		return bytes;
 	}
 
-	/** A state in which every field differs from the defaults. */
+	/** The state of a processor that played the boosted block. */
 	Bytes boostedState ()
 	{
 		auto component = initializedComponent ();
+		activate (component);
 		kvhost::ParameterChanges changes;
 		addBoosts (changes);
 		runBlock (processorOf (component), kSample32, &changes);
 		auto bytes = saveState (component);
+		component->setActive (false);
 		component->terminate ();
 		return bytes;
 	}
