@@ -3,12 +3,19 @@
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/cparamdisplay.h"
 #include "vstgui/lib/iviewlistener.h"
+#include "vstgui/lib/platform/iplatformframe.h"
 #include "vstgui/lib/utf8.h"
 #include "vstgui/uidescription/uiattributes.h"
 #include "vstgui/uidescription/uidescription.h"
 #include "vstgui/uidescription/viewcreator.h"
 
 #include "base/source/updatehandler.h"
+
+#if defined(_WIN32)
+#include "vstgui/lib/platform/win32/win32frame.h"
+#else
+#include "vstgui/lib/platform/linux/x11frame.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +45,12 @@ bool readSize (const UIAttributes& attributes, const char* name, CPoint& size)
 	size = CPoint (std::round (value.x), std::round (value.y));
 	return true;
 }
+
+#if defined(_WIN32)
+// Content scales that a Windows host may ask for (100 % to 400 %, and zooming out to 50 %).
+constexpr double kMinContentScale = 0.5;
+constexpr double kMaxContentScale = 4.;
+#endif
 
 } // namespace
 
@@ -168,13 +181,44 @@ tresult PLUGIN_API VST3Editor::attached (void* parent, FIDString type)
 	CView* root = description->createView (templateName.c_str (), this);
 	if (!root)
 		return kResultFalse;
-	frame = new CFrame (CRect (0, 0, rect.getWidth (), rect.getHeight ()), this);
-	root->setViewSize (CRect (0, 0, rect.getWidth (), rect.getHeight ()), false);
+	const CPoint frameSize (std::round (rect.getWidth () / contentScale), std::round (rect.getHeight () / contentScale));
+	frame = new CFrame (CRect (0, 0, frameSize.x, frameSize.y), this);
+	root->setViewSize (CRect (0, 0, frameSize.x, frameSize.y), false);
 	frame->addView (root);
-	frame->open (parent);
+	if (std::strcmp (type, kPlatformTypeHeadless) == 0)
+		frame->open (parent);
+	else if (!openWindow (parent))
+	{
+		closeFrame ();
+		return kResultFalse;
+	}
 	if (delegate)
 		delegate->didOpen (this);
 	return Vst::EditorView::attached (parent, type);
+}
+
+bool VST3Editor::openWindow (void* parent)
+{
+#if defined(_WIN32)
+	auto platformWindow = std::make_unique<Win32::Win32Frame> (*frame);
+	auto* opened = platformWindow.get ();
+	window = std::move (platformWindow);
+	frame->open (parent, opened);
+	return opened->open (static_cast<HWND> (parent), contentScale);
+#else
+	// Linux has no common event loop: the host lends its own, through the frame it gave the view
+	// or through its application context. Without one the window could never answer.
+	FUnknownPtr<Linux::IRunLoop> runLoop (plugFrame);
+	if (!runLoop && controller)
+		runLoop = controller->getHostContext ();
+	if (!runLoop)
+		return false;
+	auto platformWindow = std::make_unique<X11::X11Frame> (*frame);
+	auto* opened = platformWindow.get ();
+	window = std::move (platformWindow);
+	frame->open (parent, opened);
+	return opened->open (reinterpret_cast<uintptr_t> (parent), runLoop);
+#endif
 }
 
 tresult PLUGIN_API VST3Editor::removed ()
@@ -191,13 +235,21 @@ void VST3Editor::closeFrame ()
 {
 	if (!frame)
 		return;
-	// The frame destroys the views (and with them the sub-controllers) before the bindings go.
+	// The frame destroys the views (and with them the sub-controllers) before the bindings go;
+	// the window goes once nothing can draw into it any more.
 	frame->close ();
+	window.reset ();
 	for (auto& [id, binding] : bindings)
 		binding->detach ();
 	bindings.clear ();
 	frame->forget ();
 	frame = nullptr;
+}
+
+ViewRect VST3Editor::toWindowSize (const CPoint& frameSize) const
+{
+	return ViewRect (0, 0, static_cast<int32> (std::round (frameSize.x * contentScale)),
+	                 static_cast<int32> (std::round (frameSize.y * contentScale)));
 }
 
 tresult PLUGIN_API VST3Editor::checkSizeConstraint (ViewRect* newRect)
@@ -206,10 +258,10 @@ tresult PLUGIN_API VST3Editor::checkSizeConstraint (ViewRect* newRect)
 		return kInvalidArgument;
 	if (!description)
 		return kResultFalse;
-	const auto width = std::clamp<int32> (newRect->getWidth (), static_cast<int32> (minSize.x),
-	                                      static_cast<int32> (maxSize.x));
-	const auto height = std::clamp<int32> (newRect->getHeight (), static_cast<int32> (minSize.y),
-	                                       static_cast<int32> (maxSize.y));
+	const ViewRect smallest = toWindowSize (minSize);
+	const ViewRect largest = toWindowSize (maxSize);
+	const auto width = std::clamp<int32> (newRect->getWidth (), smallest.getWidth (), largest.getWidth ());
+	const auto height = std::clamp<int32> (newRect->getHeight (), smallest.getHeight (), largest.getHeight ());
 	newRect->right = newRect->left + width;
 	newRect->bottom = newRect->top + height;
 	return kResultTrue;
@@ -230,12 +282,37 @@ tresult PLUGIN_API VST3Editor::onSize (ViewRect* newSize)
 	rect = size;
 	if (frame)
 	{
-		const CRect area (0, 0, size.getWidth (), size.getHeight ());
+		// The frame and its root take the new size; the views inside keep their places. Both
+		// mark the same area, which the next redraw paints once.
+		const CRect area (0, 0, std::round (size.getWidth () / contentScale),
+		                  std::round (size.getHeight () / contentScale));
 		frame->setViewSize (area);
 		if (CView* root = frame->getView (0))
 			root->setViewSize (area);
 	}
 	return kResultTrue;
+}
+
+tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
+{
+#if defined(_WIN32)
+	if (!(factor >= kMinContentScale && factor <= kMaxContentScale))
+		return kResultFalse;
+	if (factor == contentScale)
+		return kResultTrue;
+	const CPoint frameSize (std::round (rect.getWidth () / contentScale), std::round (rect.getHeight () / contentScale));
+	contentScale = factor;
+	if (auto* platformWindow = static_cast<Win32::Win32Frame*> (window.get ()))
+		platformWindow->setScale (contentScale);
+	// The host answers a resize request with onSize; without a host frame the size is just taken.
+	ViewRect wanted = toWindowSize (frameSize);
+	if (!plugFrame || plugFrame->resizeView (this, &wanted) != kResultTrue)
+		rect = wanted;
+	return kResultTrue;
+#else
+	(void)factor;
+	return kResultFalse;
+#endif
 }
 
 tresult PLUGIN_API VST3Editor::onWheel (float distance)

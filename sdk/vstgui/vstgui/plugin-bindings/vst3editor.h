@@ -6,6 +6,7 @@
 #include "vstgui/uidescription/icontroller.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstplugview.h"
 #include "pluginterfaces/vst/vsttypes.h"
 
@@ -14,6 +15,8 @@
 #include <string>
 
 namespace VSTGUI {
+
+class IPlatformFrame;
 
 /** Optional second base of an edit controller: the editor asks it about the parts of the
     description that it cannot serve alone. */
@@ -57,10 +60,15 @@ public:
 constexpr Steinberg::FIDString kPlatformTypeHeadless = "KvHeadless";
 
 /** The editor view: builds the description's template into a frame when the host attaches it,
-    serves as the root controller, and binds every control whose tag is a parameter of the edit
-    controller to that parameter, both ways. */
+    shows the frame in a child window of the host's window (none for the headless type), serves
+    as the root controller, and binds every control whose tag is a parameter of the edit
+    controller to that parameter, both ways.
+
+    Sizes that the host sees (getSize, onSize, checkSizeConstraint) are window pixels: the
+    frame's size times the content scale, which only Windows hosts set. */
 class VST3Editor : public Steinberg::Vst::EditorView,
                    public Steinberg::Vst::IParameterFinder,
+                   public Steinberg::IPlugViewContentScaleSupport,
                    public IController,
                    public VSTGUIEditorInterface
 {
@@ -84,6 +92,10 @@ public:
 	Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
 	Steinberg::tresult PLUGIN_API onWheel (float distance) override;
 
+	/** Windows: the window grows by the factor and asks the host for its new size. Elsewhere
+	    the host's own scaling applies and the factor is refused. */
+	Steinberg::tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
+
 	/** The parameter at a point of the view: the delegate's answer first, else the bound control
 	    under the point. */
 	Steinberg::tresult PLUGIN_API findParameter (Steinberg::int32 xPos, Steinberg::int32 yPos,
@@ -102,6 +114,7 @@ public:
 
 	DEFINE_INTERFACES
 		DEF_INTERFACE (Steinberg::Vst::IParameterFinder)
+		DEF_INTERFACE (Steinberg::IPlugViewContentScaleSupport)
 	END_DEFINE_INTERFACES (Steinberg::Vst::EditorView)
 	REFCOUNT_METHODS (Steinberg::Vst::EditorView)
 
@@ -110,12 +123,18 @@ private:
 
 	ParameterBinding* bindingFor (const CControl* control) const;
 	void bindControl (CControl& control);
+	/** Opens the frame in a new child window of parent; false when the window cannot be made. */
+	bool openWindow (void* parent);
 	void closeFrame ();
+	/** Window pixels of a frame size at the present content scale. */
+	Steinberg::ViewRect toWindowSize (const CPoint& frameSize) const;
 
 	std::unique_ptr<UIDescription> description;
 	std::string templateName;
 	VST3EditorDelegate* delegate {nullptr};
 	CFrame* frame {nullptr};
+	std::unique_ptr<IPlatformFrame> window;
+	double contentScale {1.};
 	CPoint minSize;
 	CPoint maxSize;
 	std::map<Steinberg::Vst::ParamID, Steinberg::IPtr<ParameterBinding>> bindings;

@@ -1,0 +1,227 @@
+#include "vstgui/lib/platform/win32/win32frame.h"
+
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/platform/win32/win32windowclass.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace VSTGUI {
+namespace Win32 {
+namespace {
+
+constexpr UINT_PTR kRedrawTimer = 1;
+// About sixty redraws a second at most; the timer only renders what changed.
+constexpr UINT kRedrawIntervalMs = 16;
+
+// Modifier keys of a mouse message: Shift and Ctrl come with it, Alt only from the keyboard.
+int32_t modifiersOf (WPARAM wParam)
+{
+	int32_t flags = 0;
+	if (wParam & MK_SHIFT)
+		flags |= kShift;
+	if (wParam & MK_CONTROL)
+		flags |= kControl;
+	if (GetKeyState (VK_MENU) < 0)
+		flags |= kAlt;
+	return flags;
+}
+
+int32_t buttonsOf (WPARAM wParam)
+{
+	int32_t flags = 0;
+	if (wParam & MK_LBUTTON)
+		flags |= kLButton;
+	if (wParam & MK_MBUTTON)
+		flags |= kMButton;
+	if (wParam & MK_RBUTTON)
+		flags |= kRButton;
+	return flags;
+}
+
+} // namespace
+
+Win32Frame::Win32Frame (CFrame& frame) : frame (frame)
+{
+}
+
+Win32Frame::~Win32Frame ()
+{
+	if (!window)
+		return;
+	// Messages that destruction sends (a lost capture, for one) reach no frame any more.
+	SetWindowLongPtrW (window, GWLP_USERDATA, 0);
+	KillTimer (window, kRedrawTimer);
+	DestroyWindow (window);
+}
+
+bool Win32Frame::open (HWND parent, double windowScale)
+{
+	LPCWSTR windowClass = frameWindowClass (&Win32Frame::windowProc);
+	if (window || !parent || !windowClass)
+		return false;
+	scale = windowScale;
+	const SIZE size = windowSizeOf (frame.getViewSize ());
+	// The first paint shows finished pixels.
+	frame.render ();
+	window = CreateWindowExW (0, windowClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, size.cx, size.cy, parent,
+	                          nullptr, moduleInstance (), this);
+	if (!window || !SetTimer (window, kRedrawTimer, kRedrawIntervalMs, nullptr))
+		return false;
+	ShowWindow (window, SW_SHOWNA);
+	return true;
+}
+
+void Win32Frame::invalidRect (const CRect&)
+{
+}
+
+SIZE Win32Frame::windowSizeOf (const CRect& frameSize) const
+{
+	return {static_cast<LONG> (std::ceil (frameSize.getWidth () * scale)),
+	        static_cast<LONG> (std::ceil (frameSize.getHeight () * scale))};
+}
+
+void Win32Frame::setSize (const CRect& size)
+{
+	const SIZE pixels = windowSizeOf (size);
+	SetWindowPos (window, nullptr, 0, 0, pixels.cx, pixels.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+void Win32Frame::setScale (double windowScale)
+{
+	scale = windowScale;
+	if (!window)
+		return;
+	setSize (frame.getViewSize ());
+	InvalidateRect (window, nullptr, FALSE);
+}
+
+LRESULT CALLBACK Win32Frame::windowProc (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+	if (message == WM_NCCREATE)
+	{
+		const auto* create = reinterpret_cast<const CREATESTRUCTW*> (lParam);
+		SetWindowLongPtrW (window, GWLP_USERDATA, reinterpret_cast<LONG_PTR> (create->lpCreateParams));
+	}
+	if (auto* self = reinterpret_cast<Win32Frame*> (GetWindowLongPtrW (window, GWLP_USERDATA)))
+		return self->handle (message, wParam, lParam);
+	return DefWindowProcW (window, message, wParam, lParam);
+}
+
+LRESULT Win32Frame::handle (UINT message, WPARAM wParam, LPARAM lParam)
+{
+	switch (message)
+	{
+		case WM_ERASEBKGND: return 1;  // the frame paints every pixel
+		case WM_PAINT: paint (); return 0;
+		case WM_TIMER:
+			if (wParam != kRedrawTimer)
+				break;
+			redraw ();
+			return 0;
+		case WM_LBUTTONDOWN: mouseDown (kLButton, false, wParam, lParam); return 0;
+		case WM_MBUTTONDOWN: mouseDown (kMButton, false, wParam, lParam); return 0;
+		case WM_RBUTTONDOWN: mouseDown (kRButton, false, wParam, lParam); return 0;
+		case WM_LBUTTONDBLCLK: mouseDown (kLButton, true, wParam, lParam); return 0;
+		case WM_MBUTTONDBLCLK: mouseDown (kMButton, true, wParam, lParam); return 0;
+		case WM_RBUTTONDBLCLK: mouseDown (kRButton, true, wParam, lParam); return 0;
+		case WM_LBUTTONUP: mouseUp (kLButton, wParam, lParam); return 0;
+		case WM_MBUTTONUP: mouseUp (kMButton, wParam, lParam); return 0;
+		case WM_RBUTTONUP: mouseUp (kRButton, wParam, lParam); return 0;
+		case WM_MOUSEMOVE:
+		{
+			CPoint where = toFrame (lParam);
+			frame.onMouseMoved (where, CButtonState (buttonsOf (wParam) | modifiersOf (wParam)));
+			return 0;
+		}
+		case WM_MOUSEWHEEL:
+		{
+			// The wheel reports the pointer in screen coordinates.
+			POINT screen {GET_X_LPARAM (lParam), GET_Y_LPARAM (lParam)};
+			ScreenToClient (window, &screen);
+			const float notches = static_cast<float> (GET_WHEEL_DELTA_WPARAM (wParam)) / WHEEL_DELTA;
+			const CPoint where (screen.x / scale, screen.y / scale);
+			frame.onWheel (where, notches, CButtonState (modifiersOf (GET_KEYSTATE_WPARAM (wParam))));
+			return 0;
+		}
+		case WM_CAPTURECHANGED:
+			// Another window took the mouse in the middle of a drag.
+			if (dragging)
+			{
+				dragging = false;
+				frame.onMouseCancel ();
+			}
+			return 0;
+		default: break;
+	}
+	return DefWindowProcW (window, message, wParam, lParam);
+}
+
+CPoint Win32Frame::toFrame (LPARAM lParam) const
+{
+	return CPoint (GET_X_LPARAM (lParam) / scale, GET_Y_LPARAM (lParam) / scale);
+}
+
+void Win32Frame::mouseDown (int32_t button, bool doubleClick, WPARAM wParam, LPARAM lParam)
+{
+	// Moves and the release reach this window even outside it until every button is up.
+	if (!dragging)
+		SetCapture (window);
+	dragging = true;
+	CPoint where = toFrame (lParam);
+	CButtonState buttons (button | modifiersOf (wParam));
+	if (doubleClick)
+		buttons |= kDoubleClick;
+	frame.onMouseDown (where, buttons);
+}
+
+void Win32Frame::mouseUp (int32_t button, WPARAM wParam, LPARAM lParam)
+{
+	CPoint where = toFrame (lParam);
+	frame.onMouseUp (where, CButtonState (button | modifiersOf (wParam)));
+	if (dragging && buttonsOf (wParam) == 0)
+	{
+		dragging = false;
+		ReleaseCapture ();
+	}
+}
+
+void Win32Frame::paint ()
+{
+	PAINTSTRUCT paintStruct {};
+	HDC dc = BeginPaint (window, &paintStruct);
+	const PixelBuffer& pixels = frame.getPixelBuffer ();
+	BITMAPINFO info {};
+	info.bmiHeader.biSize = sizeof (info.bmiHeader);
+	info.bmiHeader.biWidth = pixels.getWidth ();
+	info.bmiHeader.biHeight = -pixels.getHeight ();  // rows top to bottom, as the buffer has them
+	info.bmiHeader.biPlanes = 1;
+	info.bmiHeader.biBitCount = 32;
+	info.bmiHeader.biCompression = BI_RGB;
+	RECT client {};
+	GetClientRect (window, &client);
+	// The whole buffer onto the whole window; the paint region clips it to what needs it.
+	SetStretchBltMode (dc, HALFTONE);
+	SetBrushOrgEx (dc, 0, 0, nullptr);
+	StretchDIBits (dc, 0, 0, client.right, client.bottom, 0, 0, pixels.getWidth (), pixels.getHeight (),
+	               pixels.data ().data (), &info, DIB_RGB_COLORS, SRCCOPY);
+	EndPaint (window, &paintStruct);
+}
+
+void Win32Frame::redraw ()
+{
+	if (frame.getDirtyRects ().empty ())
+		return;
+	for (const CRect& area : frame.render ())
+	{
+		RECT pixels {static_cast<LONG> (std::floor (area.left * scale)), static_cast<LONG> (std::floor (area.top * scale)),
+		             static_cast<LONG> (std::ceil (area.right * scale)), static_cast<LONG> (std::ceil (area.bottom * scale))};
+		InvalidateRect (window, &pixels, FALSE);
+	}
+}
+
+} // namespace Win32
+} // namespace VSTGUI

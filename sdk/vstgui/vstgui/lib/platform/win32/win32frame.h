@@ -1,0 +1,57 @@
+// The frame's window on Windows: a child window of the host's window that shows the frame's
+// pixels at the host's content scale and feeds it the mouse. A timer renders what changed.
+#pragma once
+
+#include "vstgui/lib/platform/iplatformframe.h"
+
+#include <windows.h>
+
+namespace VSTGUI {
+
+class CFrame;
+
+namespace Win32 {
+
+class Win32Frame : public IPlatformFrame
+{
+public:
+	/** A window for the frame, yet to be opened. */
+	explicit Win32Frame (CFrame& frame);
+	/** Destroys the window. */
+	~Win32Frame () override;
+
+	Win32Frame (const Win32Frame&) = delete;
+	Win32Frame& operator= (const Win32Frame&) = delete;
+
+	/** Creates the child window of parent at the frame's size times scale, showing its pixels;
+	    false when that fails. The frame must be open already. */
+	bool open (HWND parent, double scale);
+
+	/** Nothing to do at once: the redraw timer renders whatever the frame has marked. */
+	void invalidRect (const CRect& rect) override;
+	void setSize (const CRect& size) override;
+	/** Window pixels per frame pixel; the window takes its new size at once. */
+	void setScale (double scale);
+
+	HWND getWindow () const { return window; }
+
+private:
+	static LRESULT CALLBACK windowProc (HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+	LRESULT handle (UINT message, WPARAM wParam, LPARAM lParam);
+	void paint ();
+	/** Renders the marked areas and has them painted. */
+	void redraw ();
+	void mouseDown (int32_t button, bool doubleClick, WPARAM wParam, LPARAM lParam);
+	void mouseUp (int32_t button, WPARAM wParam, LPARAM lParam);
+	CPoint toFrame (LPARAM lParam) const;
+	/** The window's size for a frame size: whole pixels, rounded outwards. */
+	SIZE windowSizeOf (const CRect& frameSize) const;
+
+	CFrame& frame;
+	HWND window {nullptr};
+	double scale {1.};
+	bool dragging {false};
+};
+
+} // namespace Win32
+} // namespace VSTGUI
