@@ -3,10 +3,6 @@
 namespace kv {
 namespace {
 
-// Added to every input sample so that the recursion never decays into subnormal numbers when
-// the input falls silent.
-constexpr double kDenormalOffset = 1e-18;
-
 struct SlotRunner
 {
 	double b0, b1, b2, a1, a2;

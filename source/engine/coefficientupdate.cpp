@@ -1,9 +1,12 @@
 // From normalized parameter values to band settings, coefficient sets and the level target.
-// Every run recomputes everything from params.
+// Every run gives the results of a recomputation of everything from params. A band whose inputs
+// are those of the previous run takes over its kept results; a band with changed inputs recomputes
+// only the costly parts whose own arguments changed; the right channel takes the left channel's.
 #include "engine/eqengine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kv {
 namespace {
@@ -14,6 +17,7 @@ constexpr double kLnPeakingSpan = 5.991464547107982;    // 40 to 16000 Hz
 constexpr double kLnHighShelfSpan = 3.58351893845611;   // 500 to 18000 Hz
 constexpr double kLnQSpan = 2.302585092994046;          // Q 1 to 10
 constexpr double kSmallestRangeFactor = 0.01;
+constexpr PlugParams kDefaults {};
 
 /** A normalized value as the mappings read it: a state stream or a host may deliver values
     outside 0..1 or NaN, which would give out-of-range frequencies and unstable or NaN filters. */
@@ -24,59 +28,76 @@ double usable (double normalized, double fallback)
 	return std::clamp (normalized, 0.0, 1.0);
 }
 
-double bandFrequencyHz (int band, double n)
+double bandFrequencyHz (int band, double n, RecalledResult& power)
 {
 	if (band == kLowShelfBand)
-		return std::exp (n * kLnLowShelfSpan) * 20.0;
+		return power (n * kLnLowShelfSpan, exponential) * 20.0;
 	if (band == kHighShelfBand)
-		return std::exp (n * kLnHighShelfSpan) * 500.0;
-	return std::exp (n * kLnPeakingSpan) * 40.0;
+		return power (n * kLnHighShelfSpan, exponential) * 500.0;
+	return power (n * kLnPeakingSpan, exponential) * 40.0;
+}
+
+bool sameInputs (const BandInputs& a, const BandInputs& b)
+{
+	// Identical bits give identical results, NaN and -0 included.
+	return std::memcmp (&a, &b, sizeof (BandInputs)) == 0;
 }
 
 } // namespace
 
 void EqEngine::updateCoefficients (const PlugParams& params, double sampleRate)
 {
-	const BandParams defaults;
+	const double range = usable (params.range, kDefaults.range);
+	rangeFactor = range >= kSmallestRangeFactor ? range : kSmallestRangeFactor;
+
 	for (int b = 0; b < kNumBands; ++b)
 	{
 		const BandParams& band = params.bands[b];
-		const double gainDb = usable (band.gain, defaults.gain) * 32.0 - 16.0;
-		const double frequencyHz = bandFrequencyHz (b, usable (band.frequency, defaults.frequency));
 		const bool peaking = b != kLowShelfBand && b != kHighShelfBand;
-		const double q = peaking ? std::exp (usable (band.q, defaults.q) * kLnQSpan) : 0.0;
-		const int16 enabled = band.enabled ? 1 : 0;
-		for (const int slot : {b, b + kNumBands})
-		{
-			slotGain[slot] = gainDb;
-			slotFrequency[slot] = frequencyHz;
-			slotQ[slot] = q;
-			slotEnabled[slot] = enabled;
-		}
+		const BandInputs inputs {band.gain, band.frequency, peaking ? band.q : 0.0, rangeFactor,
+		                         sampleRate};
+		if (!sameInputs (inputs, bandRecall[b].inputs))
+			refreshBand (b, inputs);
+		// The switch does not influence the design.
+		slotEnabled[b] = slotEnabled[b + kNumBands] = band.enabled ? 1 : 0;
 	}
 
-	const PlugParams plugDefaults;
-	const double range = usable (params.range, plugDefaults.range);
-	rangeFactor = range >= kSmallestRangeFactor ? range : kSmallestRangeFactor;
+	const double level = usable (params.level, kDefaults.level);
+	levelTarget = levelPower ((level * 48.0 - 36.0) * 0.05, tenToThe);
+}
 
-	for (int32 slot = 0; slot < kNumSlots; ++slot)
+void EqEngine::refreshBand (int band, const BandInputs& inputs)
+{
+	const BandParams& defaults = kDefaults.bands[band];
+	BandRecall& recall = bandRecall[band];
+	const double gainDb = usable (inputs.gain, defaults.gain) * 32.0 - 16.0;
+	const double frequencyHz =
+	    bandFrequencyHz (band, usable (inputs.frequency, defaults.frequency), recall.frequencyPower);
+	const bool peaking = band != kLowShelfBand && band != kHighShelfBand;
+	const double q = peaking ? recall.qPower (usable (inputs.q, defaults.q) * kLnQSpan, exponential)
+	                         : 0.0;
+	for (const int slot : {band, band + kNumBands})
 	{
-		// A 0 dB band keeps its last coefficient set; it is not run until its gain changes.
-		if (!isNonZeroGain (slotGain[slot]))
-			continue;
-		const double g = slotGain[slot] * rangeFactor;
-		const int band = slot % kNumBands;
-		if (band == kLowShelfBand)
-			designLowShelf (slot, g, slotFrequency[slot], sampleRate);
-		else if (band == kHighShelfBand)
-			designHighShelf (slot, g, slotFrequency[slot], sampleRate);
-		else
-			designPeaking (slot, g, static_cast<int16> (slotFrequency[slot]),
-			               slotFrequency[slot] / slotQ[slot], sampleRate);
+		slotGain[slot] = gainDb;
+		slotFrequency[slot] = frequencyHz;
+		slotQ[slot] = q;
 	}
 
-	const double level = usable (params.level, plugDefaults.level);
-	levelTarget = std::pow (10.0, (level * 48.0 - 36.0) * 0.05);
+	// A 0 dB band keeps its last coefficient sets; it is not run until its gain changes.
+	if (isNonZeroGain (gainDb))
+	{
+		// The left slot is designed; the right channel takes the same set.
+		const double g = gainDb * inputs.rangeFactor;
+		if (band == kLowShelfBand)
+			designLowShelf (band, g, frequencyHz, inputs.sampleRate);
+		else if (band == kHighShelfBand)
+			designHighShelf (band, g, frequencyHz, inputs.sampleRate);
+		else
+			designPeaking (band, g, static_cast<int16> (frequencyHz), frequencyHz / q,
+			               inputs.sampleRate);
+		setCoefficients (band + kNumBands, coefficients (band));
+	}
+	recall.inputs = inputs;
 }
 
 } // namespace kv

@@ -31,6 +31,8 @@ constexpr double kSmallestDesignedGainDb = 1e-12;
 void EqEngine::designPeaking (int32 slot, double gainDb, int16 centreHz, double bandwidthHz,
                               double sampleRate)
 {
+	BandRecall& recall = bandRecall[slot % kNumBands];
+	recall.inputs = BandInputs {};
 	const double a = std::fabs (gainDb);
 	if (a < kSmallestDesignedGainDb)
 	{
@@ -43,9 +45,9 @@ void EqEngine::designPeaking (int32 slot, double gainDb, int16 centreHz, double 
 	const double df = std::min (bandwidthHz, highestHz);
 
 	// The design is carried out for the boost of size a; a cut swaps numerator and denominator.
-	const double G = std::pow (10.0, a * 0.05);
+	const double G = recall.peakPower (a * 0.05, tenToThe);
 	// The band edge is 3 dB below the peak above 6 dB, at half the peak (in dB) up to 6 dB.
-	const double GB = a > 6.0 ? std::pow (10.0, (a - 3.0) * 0.05) : std::pow (10.0, a * 0.025);
+	const double GB = recall.edgePower (a > 6.0 ? (a - 3.0) * 0.05 : a * 0.025, tenToThe);
 	const double G2 = G * G;
 	const double GB2 = GB * GB;
 
@@ -55,11 +57,11 @@ void EqEngine::designPeaking (int32 slot, double gainDb, int16 centreHz, double 
 	const double G1sq = (G2 * A + P) / (P + A);
 	const double G1 = std::sqrt (G1sq);
 
-	const double W = std::tan (f0 * kPi * k);
+	const double W = recall.centreTangent (f0 * kPi * k, tangent);
 	const double W2 = W * W;
 	const double R = (G2 - G1sq) * (GB2 - 1.0) / ((G2 - 1.0) * std::fabs (GB2 - G1sq));
 	const double sqrtR = std::sqrt (R);
-	const double T = std::tan (df * kPi * k);
+	const double T = recall.widthTangent (df * kPi * k, tangent);
 	const double V = ((G2 - G1sq) / (G2 - 1.0)) * W;
 	const double V2 = V * V;
 

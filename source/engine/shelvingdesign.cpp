@@ -35,6 +35,19 @@ ShelfAngles shelfAngles (double frequencyHz, double sampleRate)
 	return {(sampleRate - 40.0) * k * kPi, bandHz * kTwoPi * k};
 }
 
+/** A band's prototype, taken over from its previous design for the same gain and cosine. */
+ShelfPrototype recalledPrototype (BandRecall& recall, double gainDb, double theta)
+{
+	const double c = recall.prototypeCosine (theta, cosine);
+	if (!sameNumber (gainDb, recall.prototypeGainDb) || !sameNumber (c, recall.prototypeCosTheta))
+	{
+		recall.prototype = EqEngine::shelfPrototype (gainDb, c);
+		recall.prototypeGainDb = gainDb;
+		recall.prototypeCosTheta = c;
+	}
+	return recall.prototype;
+}
+
 } // namespace
 
 ShelfPrototype EqEngine::shelfPrototype (double gainDb, double cosTheta)
@@ -65,18 +78,24 @@ ShelfPrototype EqEngine::shelfPrototype (double gainDb, double cosTheta)
 
 void EqEngine::designHighShelf (int32 slot, double gainDb, double frequencyHz, double sampleRate)
 {
+	BandRecall& recall = bandRecall[slot % kNumBands];
+	recall.inputs = BandInputs {};
 	const auto [theta, omega] = shelfAngles (frequencyHz, sampleRate);
-	const auto [p1, p2] = shelfPrototype (gainDb, std::cos (theta));
-	const double lambda = std::sin ((theta - omega) * 0.5) / std::sin ((omega + theta) * 0.5);
+	const auto [p1, p2] = recalledPrototype (recall, gainDb, theta);
+	const double lambda = recall.sineOfDifference ((theta - omega) * 0.5, sine) /
+	                      recall.sineOfSum ((omega + theta) * 0.5, sine);
 	const double n = 1.0 / (lambda * p2 - 1.0);
 	setCoefficients (slot, {(lambda * p1 - 1.0) * n, (lambda - p1) * n, 0.0, (lambda - p2) * n, 0.0});
 }
 
 void EqEngine::designLowShelf (int32 slot, double gainDb, double frequencyHz, double sampleRate)
 {
+	BandRecall& recall = bandRecall[slot % kNumBands];
+	recall.inputs = BandInputs {};
 	const auto [theta, omega] = shelfAngles (frequencyHz, sampleRate);
-	const auto [p1, p2] = shelfPrototype (gainDb, std::cos (theta));
-	const double mu = std::cos ((omega + theta) * 0.5) / std::cos ((theta - omega) * 0.5);
+	const auto [p1, p2] = recalledPrototype (recall, gainDb, theta);
+	const double mu = recall.cosineOfSum ((omega + theta) * 0.5, cosine) /
+	                  recall.cosineOfDifference ((theta - omega) * 0.5, cosine);
 	const double n = 1.0 / (mu * p2 + 1.0);
 	setCoefficients (slot, {(mu * p1 + 1.0) * n, -((mu + p1) * n), 0.0, -((mu + p2) * n), 0.0});
 }

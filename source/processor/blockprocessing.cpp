@@ -166,6 +166,8 @@ void PlugProcessor::processBlock (Sample** inputs, Sample** outputs, int32 numSa
 {
 	double* left = workLeft.get ();
 	double* right = workRight.get ();
+	// The target's share of every level step is the same product throughout the block.
+	OutputRamp ramp {engine.levelTarget * smoothingComplement, smoothingPole, smoothedLevel};
 	// Blocks longer than the work buffers run in pieces; the filters and the smoother carry
 	// their state across, so the result equals one long block.
 	for (int32 start = 0; start < numSamples; start += workCapacity)
@@ -178,29 +180,9 @@ void PlugProcessor::processBlock (Sample** inputs, Sample** outputs, int32 numSa
 			left[i] = inLeft[i];
 			right[i] = inRight[i];
 		}
-
-		for (int32 band = 0; band < kNumBands; ++band)
-		{
-			if (engine.isSlotActive (band))
-				engine.runBandSlot (band, n, left);
-			if (engine.isSlotActive (band + kNumBands))
-				engine.runBandSlot (band + kNumBands, n, right);
-		}
-
-		Sample* outLeft = outputs[0] + start;
-		Sample* outRight = outputs[1] + start;
-		const double target = engine.levelTarget;
-		const double complement = smoothingComplement;
-		const double pole = smoothingPole;
-		double level = smoothedLevel;
-		for (int32 i = 0; i < n; ++i)
-		{
-			level = target * complement + level * pole;
-			outLeft[i] = static_cast<Sample> (level * left[i]);
-			outRight[i] = static_cast<Sample> (level * right[i]);
-		}
-		smoothedLevel = level;
+		engine.runActiveSlots (left, right, outputs[0] + start, outputs[1] + start, n, ramp);
 	}
+	smoothedLevel = ramp.level;
 }
 
 } // namespace kv

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kv {
 namespace {
@@ -16,9 +18,17 @@ constexpr double kInf = std::numeric_limits<double>::infinity ();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN ();
 constexpr int kLF = 0, kMF1 = 1, kMF2 = 2, kMF4 = 4, kHF = 5;
 
+// Every member the update writes, and the filter state, bit for bit. (The kept inputs of the
+// previous run are not results: they hold the values as delivered.)
 bool sameBits (const EqEngine& a, const EqEngine& b)
 {
-	return std::memcmp (&a, &b, sizeof (EqEngine)) == 0;
+	const auto same = [] (const auto& x, const auto& y) { return std::memcmp (&x, &y, sizeof x) == 0; };
+	return same (a.slotGain, b.slotGain) && same (a.slotFrequency, b.slotFrequency) &&
+	       same (a.slotQ, b.slotQ) && same (a.slotEnabled, b.slotEnabled) &&
+	       same (a.rangeFactor, b.rangeFactor) && same (a.levelTarget, b.levelTarget) &&
+	       same (a.slotB0, b.slotB0) && same (a.slotB1, b.slotB1) && same (a.slotB2, b.slotB2) &&
+	       same (a.slotA1, b.slotA1) && same (a.slotA2, b.slotA2) && same (a.slotW1, b.slotW1) &&
+	       same (a.slotW2, b.slotW2);
 }
 
 EqEngine updated (const PlugParams& params, double sampleRate = kRate)
@@ -284,6 +294,123 @@ TEST (CoefficientUpdate, PeakingBandWithItsEdgeAtTheNyquistGainStaysFinite)
 	EXPECT_NEAR (set.b2, nearby.b2, 1e-7);
 	EXPECT_NEAR (set.a1, nearby.a1, 1e-7);
 	EXPECT_NEAR (set.a2, nearby.a2, 1e-7);
+}
+
+//--- the update redoes only what changed; its results are those of a full recomputation
+
+/** A value for a normalized field: mostly ordinary, often one that matters to the mapping or to
+    the kept results (0 dB, the ends, -0, out of range, not a number). */
+double automationValue (std::mt19937& random)
+{
+	const double odd[] = {0.5, 0.0, -0.0, 1.0, 1.5, -0.25, kNaN, kInf};
+	if (std::uniform_int_distribution<int> (0, 2) (random) == 0)
+		return odd[std::uniform_int_distribution<size_t> (0, std::size (odd) - 1) (random)];
+	return std::uniform_real_distribution<double> (0.0, 1.0) (random);
+}
+
+void changeOneField (std::mt19937& random, PlugParams& params)
+{
+	const int field = std::uniform_int_distribution<int> (0, 4 * kNumBands + 1) (random);
+	if (field == 4 * kNumBands)
+		params.level = automationValue (random);
+	else if (field == 4 * kNumBands + 1)
+		params.range = automationValue (random);
+	else
+	{
+		BandParams& band = params.bands[field / 4];
+		switch (field % 4)
+		{
+			case 0: band.gain = automationValue (random); break;
+			case 1: band.frequency = automationValue (random); break;
+			case 2: band.q = automationValue (random); break;
+			default: band.enabled = !band.enabled; break;
+		}
+	}
+}
+
+bool sameSet (const BiquadCoefficients& a, const BiquadCoefficients& b)
+{
+	return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+// After every update of a long random sequence (single and several changes, sample rate
+// changes, designs called directly in between), the engine holds what a fresh engine updated
+// once with the same values holds. The exception is the one the update itself makes: a slot at
+// 0 dB keeps the set it had, so its expected set is tracked.
+TEST (CoefficientUpdate, AutomationSequencesGiveTheResultsOfAFullRecomputation)
+{
+	for (unsigned seed = 1; seed <= 4; ++seed)
+	{
+		std::mt19937 random (seed);
+		EqEngine engine;
+		for (int32 slot = 0; slot < kNumSlots; ++slot)
+		{
+			engine.slotW1[slot] = 0.01 * slot;
+			engine.slotW2[slot] = -0.02 * slot;
+		}
+		const EqEngine start = engine;
+		BiquadCoefficients expected[kNumSlots];
+		PlugParams params = everyBandActive ();
+		double rate = kRate;
+
+		for (int step = 0; step < 500; ++step)
+		{
+			const int changes = std::uniform_int_distribution<int> (0, 3) (random);
+			for (int i = 0; i < changes; ++i)
+				changeOneField (random, params);
+			if (step % 97 == 50)
+				rate = rate == kRate ? 96000.0 : kRate;
+			if (step % 41 == 20)
+			{
+				// A design from outside the update, for example a test or a tool.
+				const int32 slot = std::uniform_int_distribution<int32> (0, kNumSlots - 1) (random);
+				engine.designPeaking (slot, 5.0, 1000, 300.0, rate);
+				expected[slot] = engine.coefficients (slot);
+			}
+			engine.updateCoefficients (params, rate);
+
+			const EqEngine fresh = updated (params, rate);
+			for (int32 slot = 0; slot < kNumSlots; ++slot)
+				if (isNonZeroGain (fresh.slotGain[slot]))
+					expected[slot] = fresh.coefficients (slot);
+
+			EqEngine compared = fresh;
+			for (int32 slot = 0; slot < kNumSlots; ++slot)
+			{
+				compared.setCoefficients (slot, expected[slot]);
+				compared.slotW1[slot] = start.slotW1[slot];
+				compared.slotW2[slot] = start.slotW2[slot];
+			}
+			ASSERT_TRUE (sameBits (engine, compared)) << "seed " << seed << ", step " << step;
+		}
+	}
+}
+
+// The kept result of a function stands for an identical argument only: 0 and -0 differ (a
+// tangent of -0 is -0), and NaN is never the same.
+TEST (KeptResults, ReusedOnlyForTheIdenticalArgument)
+{
+	struct Case
+	{
+		double argument;
+		bool computed;
+	};
+	const Case sequence[] = {{0.25, true}, {0.25, false}, {0.5, true}, {0.0, true}, {-0.0, true},
+	                         {-0.0, false}, {kNaN, true}, {kNaN, true}, {0.5, true}};
+	RecalledResult kept;
+	int calls = 0;
+	const auto counted = [&calls] (double x) {
+		++calls;
+		return std::tan (x);
+	};
+	for (const Case& c : sequence)
+	{
+		const int before = calls;
+		const double result = kept (c.argument, counted);
+		EXPECT_EQ (calls - before, c.computed ? 1 : 0) << c.argument;
+		const double direct = std::tan (c.argument);
+		EXPECT_EQ (std::memcmp (&result, &direct, sizeof result), 0) << c.argument;
+	}
 }
 
 } // namespace
