@@ -1,0 +1,201 @@
+// The plug-in's editor in real windows, through the window host: it shows the toolkit's pixels,
+// turns mouse gestures into the same edits as the toolkit itself, and closes and reopens
+// without leaving anything behind.
+#include "editorwindowsession.h"
+#include "gestures.h"
+#include "hostsundertest.h"
+#include "referenceeditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace kvtest {
+namespace {
+
+using namespace VSTGUI;
+
+constexpr Steinberg::Vst::ParamID kGainMF2 = 11;
+constexpr int kReopenCycles = 5;
+// Anti-aliased edges may round one step differently when the window system copies pixels.
+constexpr int kChannelTolerance = 2;
+
+// Each gesture starts where the previous one left the knob, and a little to the side of the
+// previous one's press, which would otherwise make a quick double-click of the two.
+const Gesture kGestures[] = {
+    {"drag up", -16, false, {{GestureStep::press, 0}, {GestureStep::moveTo, -25}, {GestureStep::moveTo, -50}, {GestureStep::release, -50}}},
+    {"fine drag up with Shift", -8, true, {{GestureStep::press, 0}, {GestureStep::moveTo, -50}, {GestureStep::release, -50}}},
+    {"drag down", 0, false, {{GestureStep::press, 0}, {GestureStep::moveTo, 40}, {GestureStep::release, 40}}},
+    {"double-click resets", 8, false, {{GestureStep::doubleClick, 0}}},
+    {"wheel up twice", 16, false, {{GestureStep::wheelUp, 0}, {GestureStep::wheelUp, 0}}},
+};
+
+std::string hostName (const testing::TestParamInfo<HostUnderTest>& info)
+{
+	return info.param.name;
+}
+
+} // namespace
+
+// Failures name the host instead of dumping its bytes.
+void PrintTo (const HostUnderTest& host, std::ostream* out)
+{
+	*out << host.name;
+}
+
+namespace {
+
+class EditorWindowTest : public testing::TestWithParam<HostUnderTest>
+{
+protected:
+	ReferenceEditor reference {resourceFolder ()};
+};
+
+TEST_P (EditorWindowTest, ShowsTheEditorsPixels)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	const PixelBuffer& expected = reference.render ();
+	EXPECT_EQ (session.size.x, expected.getWidth ());
+	EXPECT_EQ (session.size.y, expected.getHeight ());
+	const PixelBuffer shown = session.screenshot ("open");
+	ASSERT_EQ (shown.getWidth (), expected.getWidth ());
+	ASSERT_EQ (shown.getHeight (), expected.getHeight ());
+	EXPECT_EQ (countMismatches (shown, expected, 1., kChannelTolerance), 0) << keepReference (expected, "open");
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+TEST_P (EditorWindowTest, GesturesEditTheParameterAsTheToolkitDoes)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	const CPoint knob = reference.knobCentre (kGainMF2);
+	ASSERT_GE (knob.x, 0.);
+	for (const Gesture& gesture : kGestures)
+	{
+		SCOPED_TRACE (gesture.name);
+		const size_t firstLine = session.process ().lines ().size ();
+		const double before = reference.param (kGainMF2);
+		replay (gesture, knob, session.screen, reference.frame ());
+		const double expected = reference.param (kGainMF2);
+		ASSERT_NE (expected, before) << "the gesture must change the value to show anything";
+
+		ASSERT_EQ (std::system (xdotoolCommand (gesture, knob, session.screen).c_str ()), 0);
+		EXPECT_NEAR (session.awaitSettledEdit (kGainMF2, expected, firstLine), expected, 1e-9);
+		int begins = 0;
+		std::optional<double> lastValue;
+		EXPECT_TRUE (editsAreBracketed (session.process ().lines (), firstLine, kGainMF2, begins, lastValue));
+		ASSERT_TRUE (lastValue.has_value ());
+		EXPECT_NEAR (*lastValue, expected, 1e-9);
+
+		// Only the knob and its display changed: the window must have redrawn them.
+		const PixelBuffer shown = session.screenshot ("gesture");
+		ASSERT_EQ (shown.getWidth (), reference.render ().getWidth ());
+		EXPECT_EQ (countMismatches (shown, reference.render (), 1., kChannelTolerance), 0)
+		    << keepReference (reference.render (), "gesture");
+	}
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+TEST_P (EditorWindowTest, ClosesAndReopensLeavingNothingBehind)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	for (int cycle = 0; cycle < kReopenCycles; ++cycle)
+	{
+		SCOPED_TRACE ("cycle " + std::to_string (cycle));
+		session.process ().send ("close");
+		ASSERT_TRUE (session.process ().waitFor ("closed"));
+		if (GetParam ().reportsRunLoop)
+		{
+			const auto registrations = session.process ().waitFor ("run-loop ");
+			ASSERT_TRUE (registrations);
+			EXPECT_EQ (*registrations, "run-loop handlers 0 timers 0");
+		}
+		session.process ().send ("open");
+		ASSERT_TRUE (session.awaitOpened ());
+	}
+	const PixelBuffer shown = session.screenshot ("reopened");
+	ASSERT_EQ (shown.getWidth (), reference.render ().getWidth ());
+	EXPECT_EQ (countMismatches (shown, reference.render (), 1., kChannelTolerance), 0);
+	// A sanitized host reports leaks and memory errors on its way out, and fails.
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+	EXPECT_EQ (session.process ().errorOutput ().find ("Sanitizer"), std::string::npos)
+	    << session.process ().errorOutput ();
+}
+
+TEST_P (EditorWindowTest, AFixedSizeEditorRefusesAHostResize)
+{
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	session.process ().send ("resize " + std::to_string (int (session.size.x) + 60) + " " +
+	                         std::to_string (int (session.size.y) + 40));
+	const auto answer = session.process ().waitFor ("error ");
+	ASSERT_TRUE (answer);
+	EXPECT_EQ (*answer, "error the view cannot take that size");
+	const PixelBuffer shown = session.screenshot ("resize-refused");
+	EXPECT_EQ (shown.getWidth (), session.size.x);
+	EXPECT_EQ (shown.getHeight (), session.size.y);
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, EditorWindowTest, testing::ValuesIn (unscaledHosts ()), hostName);
+
+class ScaledEditorWindowTest : public EditorWindowTest
+{
+};
+
+TEST_P (ScaledEditorWindowTest, ShowsTheEditorAtTheHostsScaleAndMapsTheMouse)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam (), {"--scale", std::to_string (GetParam ().scale)});
+	ASSERT_TRUE (session.awaitOpened ());
+	const PixelBuffer& expected = reference.render ();
+	const double scale = GetParam ().scale;
+	EXPECT_EQ (session.size.x, std::round (expected.getWidth () * scale));
+	EXPECT_EQ (session.size.y, std::round (expected.getHeight () * scale));
+	const PixelBuffer shown = session.screenshot ("scaled");
+	ASSERT_EQ (shown.getWidth (), session.size.x);
+	ASSERT_EQ (shown.getHeight (), session.size.y);
+	// Sampled at each frame pixel's centre, the window shows the frame's colours; only pixels
+	// along anti-aliased edges blend with their neighbours.
+	const int pixels = expected.getWidth () * expected.getHeight ();
+	EXPECT_LT (countMismatches (shown, expected, scale, 48), pixels / 20);
+
+	const Gesture& drag = kGestures[0];
+	const CPoint knob = reference.knobCentre (kGainMF2);
+	const size_t firstLine = session.process ().lines ().size ();
+	replay (drag, knob, session.screen, reference.frame ());
+	ASSERT_EQ (std::system (xdotoolCommand (drag, knob, session.screen).c_str ()), 0);
+	const double expectedValue = reference.param (kGainMF2);
+	EXPECT_NEAR (session.awaitSettledEdit (kGainMF2, expectedValue, firstLine), expectedValue, 1e-9);
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, ScaledEditorWindowTest, testing::ValuesIn (scaledHosts ()), hostName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST (ScaledEditorWindowTest);
+
+class RunLoopHostTest : public testing::TestWithParam<HostUnderTest>
+{
+};
+
+TEST_P (RunLoopHostTest, AHostWithoutRunLoopGetsNoWindow)
+{
+	EditorWindowSession session (GetParam (), {"--no-run-loop"});
+	const auto answer = session.process ().waitFor ("error ");
+	ASSERT_TRUE (answer);
+	EXPECT_EQ (*answer, "error the view refused to attach to the window");
+	session.process ().send ("quit");
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+	for (const std::string& line : session.process ().lines ())
+		EXPECT_NE (line.rfind ("opened", 0), 0u) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, RunLoopHostTest, testing::ValuesIn (linuxHosts ()), hostName);
+
+} // namespace
+} // namespace kvtest

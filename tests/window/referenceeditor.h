@@ -1,0 +1,38 @@
+// The plug-in's editor rendered headless in this process, from a controller that follows a
+// fresh processor: what a window must show, where its controls lie, and what a gesture does to
+// a parameter.
+#pragma once
+
+#include "controller/plugcontroller.h"
+
+#include "vstgui/lib/cframe.h"
+#include "vstgui/plugin-bindings/vst3editor.h"
+
+#include "pluginterfaces/base/smartpointer.h"
+
+#include <vector>
+
+namespace kvtest {
+
+class ReferenceEditor
+{
+public:
+	/** Reads the description from the given Resources folder. */
+	explicit ReferenceEditor (const char* resourceFolder);
+	~ReferenceEditor ();
+
+	bool isOpen () const { return editor != nullptr; }
+	VSTGUI::CFrame& frame () const { return *editor->getFrame (); }
+	/** The centre of the knob that edits the parameter, in frame coordinates. */
+	VSTGUI::CPoint knobCentre (Steinberg::Vst::ParamID id) const;
+	double param (Steinberg::Vst::ParamID id) const { return controller->getParamNormalized (id); }
+	/** The frame's pixels after every pending redraw. */
+	const VSTGUI::PixelBuffer& render ();
+
+private:
+	Steinberg::IPtr<kv::PlugController> controller;
+	Steinberg::IPtr<Steinberg::IPlugView> view;
+	VSTGUI::VST3Editor* editor {nullptr};
+};
+
+} // namespace kvtest
