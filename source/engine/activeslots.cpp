@@ -7,10 +7,14 @@ namespace {
 
 static_assert (kMaxChainStages == kNumBands, "a chain holds at most one stage per band");
 
-template <typename Sample>
-ChainKernel<Sample> chainKernel (SimdPath path, int32 stages)
+const ChainKernels& chainKernels (SimdPath path)
 {
-	const ChainKernels& kernels = path == SimdPath::avx2 ? kAvx2ChainKernels : kSse2ChainKernels;
+	return path == SimdPath::avx2 ? kAvx2ChainKernels : kSse2ChainKernels;
+}
+
+template <typename Sample>
+ChainKernel<Sample> chainKernel (const ChainKernels& kernels, int32 stages)
+{
 	if constexpr (sizeof (Sample) == sizeof (float))
 		return kernels.toFloat[stages];
 	else
@@ -45,7 +49,8 @@ void EqEngine::runActiveSlots (double* left, double* right, Sample* outLeft, Sam
 		runBandSlot (rightSlots[rightFirst], count, right);
 	// The pipeline fills and drains within the block; a block shorter than that runs slot by
 	// slot, and only the ramp is left to the kernel.
-	if (count < leftCount - leftFirst - 1)
+	const ChainKernels& kernels = chainKernels (simdPath);
+	if (count < kernels.skew * (leftCount - leftFirst - 1))
 	{
 		for (; leftFirst < leftCount; ++leftFirst, ++rightFirst)
 		{
@@ -71,7 +76,7 @@ void EqEngine::runActiveSlots (double* left, double* right, Sample* outLeft, Sam
 		}
 	}
 
-	chainKernel<Sample> (simdPath, chain.stages) (chain, left, right, outLeft, outRight, count, ramp);
+	chainKernel<Sample> (kernels, chain.stages) (chain, left, right, outLeft, outRight, count, ramp);
 
 	for (int32 stage = 0; stage < chain.stages; ++stage)
 	{

@@ -1,5 +1,6 @@
 // The chain kernels for AVX2, built with -mavx2 and run only where the CPU has it: one vector
-// holds two neighbouring stages of both channels, lanes (left j, left j+1, right j, right j+1).
+// holds two neighbouring stages of both channels, lanes (left j, left j+1, right j, right j+1),
+// and neighbouring stages are two samples apart.
 #include "engine/chainpipeline.h"
 
 #include <immintrin.h>
@@ -11,6 +12,7 @@ struct Avx2Lanes
 {
 	using Vector = __m256d;
 	static constexpr int kStagesPerVector = 2;
+	static constexpr int kSkew = 2;
 
 	static constexpr int lane (int stage, int channel) { return 2 * channel + stage; }
 	static Vector load (const double* p) { return _mm256_loadu_pd (p); }
@@ -21,7 +23,7 @@ struct Avx2Lanes
 	    each channel's half. */
 	static Vector entry (double left, double right) { return _mm256_set_pd (right, 0.0, left, 0.0); }
 	/** Inputs of a pair of stages: the lower one takes the upper stage of the previous pair, the
-	    upper one the lower stage of its own pair, both from the previous step. */
+	    upper one the lower stage of its own pair, both from two steps ago. */
 	static Vector feed (Vector previousPair, Vector ownPair)
 	{
 		return _mm256_shuffle_pd (previousPair, ownPair, 0b0101);

@@ -9,6 +9,7 @@ struct Sse2Lanes
 {
 	using Vector = __m128d;
 	static constexpr int kStagesPerVector = 1;
+	static constexpr int kSkew = 1;
 
 	static constexpr int lane (int /*stage*/, int channel) { return channel; }
 	static Vector load (const double* p) { return _mm_loadu_pd (p); }

@@ -1,18 +1,21 @@
 // The sample kernel that every instruction set shares: the chain of sections and the level ramp
 // in one pass over the block.
 //
-// Stage j of the chain takes sample t - j in step t. The stages of one step depend on each other
-// only through the previous step, so the CPU overlaps their recursions instead of waiting for one
+// Stage j of the chain takes sample t - skew * j in step t. The stages of one step depend on each
+// other only through earlier steps, so the CPU overlaps their recursions instead of waiting for one
 // section after the other. Every stage still sees its samples in order and every sample passes the
 // stages in order, each with the arithmetic of runBandSlot, so the output is bit-identical to
 // running each slot over the whole block and then the ramp. In the first and the last steps of a
 // block the pipeline fills and drains: only the stages that have a sample run, chosen at compile
-// time. The block must therefore hold at least as many samples as the chain has stages minus one.
+// time. The block must therefore hold at least skew * (stages - 1) samples.
 //
 // A Lanes type describes one instruction set: its vector, how many stages share a vector (one
-// stage holds both channels), and the few shuffles. Only the per-instruction-set translation units
-// include this file, and everything here depends on their own Lanes type, so no instantiation is
-// shared between units compiled for different instruction sets.
+// stage holds both channels), the skew, and the few shuffles. Where two stages share a vector, a
+// skew of two keeps a vector's result from feeding that same vector in the very next step (the CPU
+// tracks whole registers, not lanes), so no chain of dependent steps forms. Only the
+// per-instruction-set translation units include this file, and everything here depends on their
+// own Lanes type, so no instantiation is shared between units compiled for different instruction
+// sets.
 #pragma once
 
 #include "engine/sectionchain.h"
@@ -37,17 +40,22 @@ public:
 		{
 			ChainPipeline pipeline (chain);
 			const Io io {left, right, outLeft, outRight};
-			pipeline.fill (io, level, std::make_integer_sequence<int, kLastStage> ());
-			// Two steps a pass: the state words swap roles, and no register has to move.
-			int32_t t = kLastStage;
+			pipeline.fill (io, level, std::make_integer_sequence<int, kDepth> ());
+			// Two steps a pass: the state words swap roles, and no register has to move. The
+			// fill ends on the first generation (kDepth is a multiple of the skew).
+			int32_t t = kDepth;
 			for (; t + 1 < count; t += 2)
 			{
-				pipeline.template step<0, kLastStage> (t, io, level);
-				pipeline.template step<0, kLastStage> (t + 1, io, level);
+				pipeline.template step<0, kLastStage, 0> (t, io, level);
+				pipeline.template step<0, kLastStage, 1 % kSkew> (t + 1, io, level);
 			}
-			for (; t < count; ++t)
-				pipeline.template step<0, kLastStage> (t, io, level);
-			pipeline.drain (count, io, level, std::make_integer_sequence<int, kLastStage> ());
+			if (t < count)
+				pipeline.template step<0, kLastStage, 0> (t++, io, level);
+			if (t % kSkew == 0)
+				pipeline.template drain<0> (count, io, level, std::make_integer_sequence<int, kDepth> ());
+			else
+				pipeline.template drain<1 % kSkew> (count, io, level,
+				                                    std::make_integer_sequence<int, kDepth> ());
 			pipeline.storeState (chain);
 		}
 		ramp.level = level.level;
@@ -58,6 +66,8 @@ private:
 	static constexpr int kPerVector = Lanes::kStagesPerVector;
 	static constexpr int kGroups = Stages > 0 ? (Stages + kPerVector - 1) / kPerVector : 1;
 	static constexpr int kLastStage = Stages - 1;
+	static constexpr int kSkew = Lanes::kSkew;
+	static constexpr int kDepth = kSkew * kLastStage;  // the steps to fill or drain the pipeline
 	static constexpr int kLanes = 2 * kPerVector;
 	// The stage number of a lane without a stage (an odd chain on wide vectors). It runs along in
 	// the full steps; its result is never read and its state never stored.
@@ -127,7 +137,8 @@ private:
 					lanes[Lanes::lane (s, c)] = stage < Stages ? stage : kNoStage;
 				}
 			stageIndex[g] = Lanes::load (lanes);
-			y[g] = Lanes::broadcast (0.0);
+			for (int generation = 0; generation < kSkew; ++generation)
+				results[generation][g] = Lanes::broadcast (0.0);
 		}
 	}
 
@@ -165,25 +176,28 @@ private:
 		}
 	}
 
-	/** Steps 0 to Stages - 2: stage j runs from step j on. */
+	/** The steps before the last stage has a sample: stage j runs from step skew * j on. */
 	template <int... T>
 	void fill (const Io& io, Ramp& level, std::integer_sequence<int, T...>)
 	{
-		(step<0, T> (T, io, level), ...);
+		(step<0, T / kSkew, T % kSkew> (T, io, level), ...);
 	}
 
-	/** The Stages - 1 steps after the last sample has entered: in the d-th, stages from d on. */
-	template <int... D>
+	/** The steps after the last sample has entered, the first of them of the given generation:
+	    in the d-th (from 0), the stages from d / skew + 1 on. */
+	template <int Generation, int... D>
 	void drain (int32_t count, const Io& io, Ramp& level, std::integer_sequence<int, D...>)
 	{
-		(step<D + 1, kLastStage> (count + D, io, level), ...);
+		(step<D / kSkew + 1, kLastStage, (Generation + D) % kSkew> (count + D, io, level), ...);
 	}
 
-	/** Step t, in which stages First to Last have a sample: stage j filters sample t - j. The
-	    last stage's result is ramped and written. */
-	template <int First, int Last>
+	/** Step t, in which stages First to Last have a sample: stage j filters sample
+	    t - skew * j, its input the previous stage's result of skew steps ago, which the
+	    generation t mod skew holds. The last stage's result is ramped and written. */
+	template <int First, int Last, int Generation>
 	void step (int32_t t, const Io& io, Ramp& level)
 	{
+		Vector (&y) [kGroups] = results[Generation];
 		Vector x[kGroups];
 		const Vector entry = First == 0 ? Lanes::entry (io.left[t], io.right[t]) : Lanes::broadcast (0.0);
 		x[0] = Lanes::feed (entry, y[0]);
@@ -220,14 +234,14 @@ private:
 		if constexpr (Last == kLastStage)
 		{
 			const __m128d last = Lanes::template pair<kLastStage % kPerVector> (y[kGroups - 1]);
-			level.emit (t - kLastStage, _mm_cvtsd_f64 (last),
+			level.emit (t - kDepth, _mm_cvtsd_f64 (last),
 			            _mm_cvtsd_f64 (_mm_unpackhi_pd (last, last)), io);
 		}
 	}
 
 	Vector b0[kGroups], b1[kGroups], b2[kGroups], a1[kGroups], a2[kGroups];
 	Vector w1[kGroups], w2[kGroups];
-	Vector y[kGroups];  // each stage's result of the previous step
+	Vector results[kSkew][kGroups];  // each stage's results of the last skew steps
 	Vector stageIndex[kGroups];
 };
 
@@ -236,7 +250,8 @@ template <class Lanes>
 constexpr ChainKernels makeChainKernels ()
 {
 	static_assert (kMaxChainStages == 6, "one kernel for every chain length");
-	return {{&ChainPipeline<Lanes, float, 0>::run, &ChainPipeline<Lanes, float, 1>::run,
+	return {Lanes::kSkew,
+	        {&ChainPipeline<Lanes, float, 0>::run, &ChainPipeline<Lanes, float, 1>::run,
 	         &ChainPipeline<Lanes, float, 2>::run, &ChainPipeline<Lanes, float, 3>::run,
 	         &ChainPipeline<Lanes, float, 4>::run, &ChainPipeline<Lanes, float, 5>::run,
 	         &ChainPipeline<Lanes, float, 6>::run},

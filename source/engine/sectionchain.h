@@ -46,9 +46,11 @@ template <typename Sample>
 using ChainKernel = void (*) (SectionChain& chain, const double* left, const double* right,
                               Sample* outLeft, Sample* outRight, int32_t count, OutputRamp& ramp);
 
-/** One instruction set's kernels, indexed by the number of stages (0 to kMaxChainStages). */
+/** One instruction set's kernels, indexed by the number of stages (0 to kMaxChainStages). A
+    kernel needs a block of at least skew * (stages - 1) samples. */
 struct ChainKernels
 {
+	int32_t skew;
 	ChainKernel<float> toFloat[kMaxChainStages + 1];
 	ChainKernel<double> toDouble[kMaxChainStages + 1];
 };

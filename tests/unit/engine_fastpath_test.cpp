@@ -179,8 +179,8 @@ protected:
 
 		// Short pieces where the pipeline fills and drains within the piece, longer ones, and
 		// empty ones.
-		std::uniform_int_distribution<size_t> shortPiece (0, 8);
-		std::uniform_int_distribution<size_t> longPiece (9, 150);
+		std::uniform_int_distribution<size_t> shortPiece (0, 12);
+		std::uniform_int_distribution<size_t> longPiece (13, 150);
 		for (const Activity& activity : activities)
 		{
 			std::vector<size_t> pieces;
