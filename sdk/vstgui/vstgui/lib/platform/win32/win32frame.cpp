@@ -103,8 +103,10 @@ LRESULT CALLBACK Win32Frame::windowProc (HWND window, UINT message, WPARAM wPara
 {
 	if (message == WM_NCCREATE)
 	{
-		const auto* create = reinterpret_cast<const CREATESTRUCTW*> (lParam);
-		SetWindowLongPtrW (window, GWLP_USERDATA, reinterpret_cast<LONG_PTR> (create->lpCreateParams));
+		// The first message: the frame learns its window before CreateWindowEx returns it.
+		auto* self = static_cast<Win32Frame*> (reinterpret_cast<const CREATESTRUCTW*> (lParam)->lpCreateParams);
+		self->window = window;
+		SetWindowLongPtrW (window, GWLP_USERDATA, reinterpret_cast<LONG_PTR> (self));
 	}
 	if (auto* self = reinterpret_cast<Win32Frame*> (GetWindowLongPtrW (window, GWLP_USERDATA)))
 		return self->handle (message, wParam, lParam);
