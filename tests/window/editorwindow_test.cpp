@@ -1,6 +1,6 @@
 // The plug-in's editor in real windows, through the window host: it shows the toolkit's pixels,
-// turns mouse gestures into the same edits as the toolkit itself, and closes and reopens
-// without leaving anything behind.
+// turns mouse gestures into the same edits as the toolkit itself, closes and reopens without
+// leaving anything behind, and follows a host's resize within its limits.
 #include "editorwindowsession.h"
 #include "gestures.h"
 #include "hostsundertest.h"
@@ -178,6 +178,60 @@ TEST_P (ScaledEditorWindowTest, ShowsTheEditorAtTheHostsScaleAndMapsTheMouse)
 
 INSTANTIATE_TEST_SUITE_P (Hosts, ScaledEditorWindowTest, testing::ValuesIn (scaledHosts ()), hostName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST (ScaledEditorWindowTest);
+
+// Colours and places from fixtures/resizable.uidesc: a marker view on the root's background.
+constexpr uint32_t kFixtureBackground = 0x204060;
+constexpr uint32_t kFixtureMarker = 0xE0C040;
+const CRect kFixtureMarkerArea (20, 30, 60, 80);
+
+uint32_t colourAt (const PixelBuffer& pixels, int x, int y)
+{
+	return pixels.getPixel (x, y) & 0xFFFFFF;
+}
+
+struct ResizeCase
+{
+	int wantedWidth;
+	int wantedHeight;
+	int width;  // what the editor takes: within its minSize and maxSize
+	int height;
+};
+
+class ResizableEditorWindowTest : public testing::TestWithParam<HostUnderTest>
+{
+};
+
+TEST_P (ResizableEditorWindowTest, AHostResizeStaysWithinTheLimitsAndMovesNothing)
+{
+	const ResizeCase cases[] = {
+	    {400, 300, 400, 300},  // inside the limits
+	    {1000, 50, 600, 150},  // wider than maxSize, lower than minSize
+	    {250, 380, 250, 380},  // smaller again
+	};
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	for (const ResizeCase& resize : cases)
+	{
+		SCOPED_TRACE (std::to_string (resize.wantedWidth) + " x " + std::to_string (resize.wantedHeight));
+		session.process ().send ("resize " + std::to_string (resize.wantedWidth) + " " +
+		                         std::to_string (resize.wantedHeight));
+		const auto answer = session.process ().waitFor ("resized ");
+		ASSERT_TRUE (answer);
+		EXPECT_EQ (*answer, "resized " + std::to_string (resize.width) + " " + std::to_string (resize.height));
+		const PixelBuffer shown = session.screenshot ("resized");
+		ASSERT_EQ (shown.getWidth (), resize.width);
+		ASSERT_EQ (shown.getHeight (), resize.height);
+		// The root grows and paints its new area; the view inside keeps its place.
+		EXPECT_EQ (colourAt (shown, resize.width - 1, resize.height - 1), kFixtureBackground);
+		EXPECT_EQ (colourAt (shown, int (kFixtureMarkerArea.left), int (kFixtureMarkerArea.top)), kFixtureMarker);
+		EXPECT_EQ (colourAt (shown, int (kFixtureMarkerArea.right) - 1, int (kFixtureMarkerArea.bottom) - 1), kFixtureMarker);
+		EXPECT_EQ (colourAt (shown, int (kFixtureMarkerArea.right), int (kFixtureMarkerArea.top)), kFixtureBackground);
+	}
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+INSTANTIATE_TEST_SUITE_P (Hosts, ResizableEditorWindowTest, testing::ValuesIn (resizableHosts ()), hostName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST (ResizableEditorWindowTest);
 
 class RunLoopHostTest : public testing::TestWithParam<HostUnderTest>
 {

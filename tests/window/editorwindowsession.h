@@ -34,7 +34,7 @@ public:
 private:
 	std::optional<double> param (Steinberg::Vst::ParamID id);
 
-	const HostUnderTest& host;
+	const HostUnderTest host;
 	HostProcess hostProcess;
 };
 

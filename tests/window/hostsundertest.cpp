@@ -17,14 +17,17 @@ std::string resources = KV_RESOURCE_DIR;
 
 bool parseHostOptions (int& argc, char** argv)
 {
-	std::map<std::string, std::string> values {{"--linux-host", KV_WINDOW_HOST}, {"--linux-bundle", KV_BUNDLE_DIR}};
+	std::map<std::string, std::string> values {{"--linux-host", KV_WINDOW_HOST},
+	                                           {"--linux-bundle", KV_BUNDLE_DIR},
+	                                           {"--linux-resizable", KV_RESIZABLE_BUNDLE_DIR}};
 	int kept = 1;
 	for (int i = 1; i < argc; ++i)
 	{
 		const std::string option = argv[i];
-		const bool ours = option == "--linux-host" || option == "--linux-bundle" || option == "--asan-host" ||
-		                  option == "--asan-bundle" || option == "--windows-host" || option == "--windows-bundle" ||
-		                  option == "--wine" || option == "--resources";
+		const bool ours = option == "--linux-host" || option == "--linux-bundle" || option == "--linux-resizable" ||
+		                  option == "--asan-host" || option == "--asan-bundle" || option == "--windows-host" ||
+		                  option == "--windows-bundle" || option == "--windows-resizable" || option == "--wine" ||
+		                  option == "--resources";
 		if (!ours)
 		{
 			argv[kept++] = argv[i];
@@ -39,18 +42,19 @@ bool parseHostOptions (int& argc, char** argv)
 	}
 	argc = kept;
 
-	hosts.push_back ({"linux", {values["--linux-host"]}, values["--linux-bundle"], "", 1., true});
+	hosts.push_back ({"linux", {values["--linux-host"]}, values["--linux-bundle"], values["--linux-resizable"], "", 1., true});
 	if (values.count ("--asan-host") && values.count ("--asan-bundle"))
-		hosts.push_back ({"linux_asan", {values["--asan-host"]}, values["--asan-bundle"], "", 1., true});
+		hosts.push_back ({"linux_asan", {values["--asan-host"]}, values["--asan-bundle"], "", "", 1., true});
 	if (values.count ("--windows-host") && values.count ("--windows-bundle") && values.count ("--wine"))
 	{
 		// Wine shows the Unix root as drive Z:.
 		const std::vector<std::string> launcher {values["--wine"], values["--windows-host"]};
 		const std::string bundle = "Z:" + values["--windows-bundle"];
-		hosts.push_back ({"windows", launcher, bundle, "Z:", 1., false});
+		const std::string resizable = values.count ("--windows-resizable") ? "Z:" + values["--windows-resizable"] : "";
+		hosts.push_back ({"windows", launcher, bundle, resizable, "Z:", 1., false});
 		for (double scale : kWindowsScales)
-			hosts.push_back (
-			    {"windows_" + std::to_string (static_cast<int> (scale * 100)), launcher, bundle, "Z:", scale, false});
+			hosts.push_back ({"windows_" + std::to_string (static_cast<int> (scale * 100)), launcher, bundle, "", "Z:",
+			                  scale, false});
 	}
 	if (values.count ("--resources"))
 		resources = values["--resources"];
@@ -86,6 +90,19 @@ std::vector<HostUnderTest> linuxHosts ()
 	for (const HostUnderTest& host : hosts)
 		if (host.reportsRunLoop)
 			result.push_back (host);
+	return result;
+}
+
+std::vector<HostUnderTest> resizableHosts ()
+{
+	std::vector<HostUnderTest> result;
+	for (HostUnderTest host : hosts)
+	{
+		if (host.resizableBundle.empty ())
+			continue;
+		host.bundle = host.resizableBundle;
+		result.push_back (host);
+	}
 	return result;
 }
 

@@ -12,8 +12,10 @@ struct HostUnderTest
 	std::string name;
 	/** The program and the arguments that come before the host's own. */
 	std::vector<std::string> launcher;
-	/** The bundle as the host names it. */
+	/** The plug-in's bundle as the host names it. */
 	std::string bundle;
+	/** The resizable fixture's bundle as the host names it; empty when not built for it. */
+	std::string resizableBundle;
 	/** What turns an absolute Unix path into one the host opens. */
 	std::string pathPrefix;
 	double scale {1.};
@@ -21,8 +23,9 @@ struct HostUnderTest
 	bool reportsRunLoop {false};
 };
 
-/** Takes this suite's options out of argv: --linux-host, --linux-bundle, --asan-host,
-    --asan-bundle, --windows-host, --windows-bundle (a Unix path), --wine, --resources.
+/** Takes this suite's options out of argv: --linux-host, --linux-bundle, --linux-resizable,
+    --asan-host, --asan-bundle, --windows-host, --windows-bundle, --windows-resizable (Unix
+    paths), --wine, --resources.
     False, with a message on stderr, for an option without its value. */
 bool parseHostOptions (int& argc, char** argv);
 
@@ -33,6 +36,8 @@ std::vector<HostUnderTest> unscaledHosts ();
 std::vector<HostUnderTest> scaledHosts ();
 /** The hosts that lend views a run loop. */
 std::vector<HostUnderTest> linuxHosts ();
+/** The unscaled hosts with the resizable fixture, which they load instead of the plug-in. */
+std::vector<HostUnderTest> resizableHosts ();
 /** The Resources folder of the native build, for the reference renders. */
 const char* resourceFolder ();
 
