@@ -437,7 +437,14 @@ std::string updateName (const char* variant)
 	return std::string ("updateCoefficients/") + variant;
 }
 
-constexpr const char* kUpdateCases[] = {"unchanged", "one value changes", "every value changes"};
+struct NamedUpdateCase
+{
+	UpdateCase which;
+	const char* name;
+};
+constexpr NamedUpdateCase kUpdateCases[] = {{UpdateCase::unchanged, "unchanged"},
+                                            {UpdateCase::oneValue, "one value changes"},
+                                            {UpdateCase::everything, "every value changes"}};
 
 void registerAll ()
 {
@@ -468,13 +475,9 @@ void registerAll ()
 	}
 
 	add (updateName ("full recomputation"), updateReference);
-	const UpdateCase cases[] = {UpdateCase::unchanged, UpdateCase::oneValue, UpdateCase::everything};
-	for (int i = 0; i < 3; ++i)
-	{
-		const UpdateCase which = cases[i];
-		add (updateName (kUpdateCases[i]),
-		     [=] (benchmark::State& state) { updateShipped (state, which); });
-	}
+	for (const NamedUpdateCase& update : kUpdateCases)
+		add (updateName (update.name),
+		     [which = update.which] (benchmark::State& state) { updateShipped (state, which); });
 }
 
 /** Prints as usual and keeps each benchmark's figure (the median when repeated). */
@@ -524,6 +527,9 @@ public:
 						            reference);
 					std::printf ("\n");
 				}
+		std::printf ("\nThe shipped figures go through process(), with its checks of parameter "
+		             "changes, silence and bypass; the reference order runs its sample loops only. "
+		             "The module runs the fastest path the CPU has.\n");
 
 		std::printf ("\n### %d-frame blocks, 32-bit, six bands, ns per stereo frame\n\n",
 		             kAutomationFrames);
@@ -540,16 +546,18 @@ public:
 			std::printf ("| %s | %.2f | %.2f | %.2f |\n", variant.c_str (), *still, *automated,
 			             *automated / *still);
 		}
+		std::printf ("\nWith changes, every block carries all 25 parameters with new values (one "
+		             "coefficient update each); the ratio is to the same block without changes.\n");
 
 		std::printf ("\n### updateCoefficients, ns per call (ratio to a full recomputation)\n\n");
 		std::printf ("| case | ns | ratio |\n|---|---|---|\n");
 		const double* full = find (updateName ("full recomputation"));
 		if (full)
 			std::printf ("| full recomputation (reference) | %.1f | 1.00 |\n", *full);
-		for (const char* which : kUpdateCases)
-			if (const double* figure = find (updateName (which)))
+		for (const NamedUpdateCase& update : kUpdateCases)
+			if (const double* figure = find (updateName (update.name)))
 			{
-				std::printf ("| %s | %.1f |", which, *figure);
+				std::printf ("| %s | %.1f |", update.name, *figure);
 				if (full)
 					std::printf (" %.3f |\n", *figure / *full);
 				else
