@@ -63,10 +63,12 @@ bool isSwitchOn (double normalized)
 tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
 {
 	bool recordChanged = takeLoadedState ();
-	if (data.inputParameterChanges)
+	if (data.inputParameterChanges && applyParameterChanges (*data.inputParameterChanges))
 	{
-		applyParameterChanges (*data.inputParameterChanges);
-		recordChanged = recordChanged || data.inputParameterChanges->getParameterCount () > 0;
+		// Every update recomputes everything from params and the block's samples see only the
+		// last result, so one update after all queues equals one after each queue.
+		updateCoefficients (false);
+		recordChanged = true;
 	}
 	if (recordChanged)
 		snapshot.publish ({params, appliedGeneration});
@@ -113,14 +115,16 @@ tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
 	return kResultOk;
 }
 
-void PlugProcessor::applyParameterChanges (Vst::IParameterChanges& changes)
+bool PlugProcessor::applyParameterChanges (Vst::IParameterChanges& changes)
 {
+	bool anyQueue = false;
 	const int32 count = changes.getParameterCount ();
 	for (int32 i = 0; i < count; ++i)
 	{
 		Vst::IParamValueQueue* queue = changes.getParameterData (i);
 		if (!queue)
 			continue;
+		anyQueue = true;
 		const int32 points = queue->getPointCount ();
 		const Vst::ParamID id = queue->getParameterId ();
 		int32 offset = 0;
@@ -147,8 +151,8 @@ void PlugProcessor::applyParameterChanges (Vst::IParameterChanges& changes)
 				}
 			}
 		}
-		updateCoefficients (false);
 	}
+	return anyQueue;
 }
 
 void PlugProcessor::processBlock32 (Vst::Sample32** inputs, Vst::Sample32** outputs, int32 numSamples)

@@ -60,8 +60,8 @@ public:
 private:
 	template <typename Sample>
 	void processBlock (Sample** inputs, Sample** outputs, int32 numSamples);
-	/** Stores the last point of every queue and redesigns once per queue. */
-	void applyParameterChanges (Vst::IParameterChanges& changes);
+	/** Stores the last point of every queue; true when the block carried any queue. */
+	bool applyParameterChanges (Vst::IParameterChanges& changes);
 	/** Applies a state load waiting for the audio thread; true when there was one. */
 	bool takeLoadedState ();
 
