@@ -181,9 +181,9 @@ tresult PLUGIN_API VST3Editor::attached (void* parent, FIDString type)
 	CView* root = description->createView (templateName.c_str (), this);
 	if (!root)
 		return kResultFalse;
-	const CPoint frameSize (std::round (rect.getWidth () / contentScale), std::round (rect.getHeight () / contentScale));
-	frame = new CFrame (CRect (0, 0, frameSize.x, frameSize.y), this);
-	root->setViewSize (CRect (0, 0, frameSize.x, frameSize.y), false);
+	const CRect area (CPoint (), toFrameSize (rect));
+	frame = new CFrame (area, this);
+	root->setViewSize (area, false);
 	frame->addView (root);
 	if (std::strcmp (type, kPlatformTypeHeadless) == 0)
 		frame->open (parent);
@@ -246,6 +246,11 @@ void VST3Editor::closeFrame ()
 	frame = nullptr;
 }
 
+CPoint VST3Editor::toFrameSize (const ViewRect& windowSize) const
+{
+	return CPoint (std::round (windowSize.getWidth () / contentScale), std::round (windowSize.getHeight () / contentScale));
+}
+
 ViewRect VST3Editor::toWindowSize (const CPoint& frameSize) const
 {
 	return ViewRect (0, 0, static_cast<int32> (std::round (frameSize.x * contentScale)),
@@ -284,8 +289,7 @@ tresult PLUGIN_API VST3Editor::onSize (ViewRect* newSize)
 	{
 		// The frame and its root take the new size; the views inside keep their places. Both
 		// mark the same area, which the next redraw paints once.
-		const CRect area (0, 0, std::round (size.getWidth () / contentScale),
-		                  std::round (size.getHeight () / contentScale));
+		const CRect area (CPoint (), toFrameSize (size));
 		frame->setViewSize (area);
 		if (CView* root = frame->getView (0))
 			root->setViewSize (area);
@@ -300,7 +304,7 @@ tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 		return kResultFalse;
 	if (factor == contentScale)
 		return kResultTrue;
-	const CPoint frameSize (std::round (rect.getWidth () / contentScale), std::round (rect.getHeight () / contentScale));
+	const CPoint frameSize = toFrameSize (rect);
 	contentScale = factor;
 	if (auto* platformWindow = static_cast<Win32::Win32Frame*> (window.get ()))
 		platformWindow->setScale (contentScale);

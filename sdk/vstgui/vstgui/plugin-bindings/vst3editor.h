@@ -126,7 +126,8 @@ private:
 	/** Opens the frame in a new child window of parent; false when the window cannot be made. */
 	bool openWindow (void* parent);
 	void closeFrame ();
-	/** Window pixels of a frame size at the present content scale. */
+	/** Frame pixels of a window size at the present content scale, and back. */
+	CPoint toFrameSize (const Steinberg::ViewRect& windowSize) const;
 	Steinberg::ViewRect toWindowSize (const CPoint& frameSize) const;
 
 	std::unique_ptr<UIDescription> description;
