@@ -2,14 +2,15 @@
 # The editor in real windows: the window tests on a private Xvfb display against the Linux
 # window host, against an AddressSanitizer build of the host and the module (leaks and memory
 # errors fail), and against the Windows host and DLL under Wine in a throwaway prefix.
-# Usage: scripts/window-tests.sh [LINUX_BUILD_DIR [WINDOWS_BUILD_DIR]]
-# (defaults build/linux and build/windows; the sanitizer build goes to build/window-asan)
+# Usage: scripts/window-tests.sh [LINUX_BUILD_DIR [WINDOWS_BUILD_DIR [ASAN_BUILD_DIR]]]
+# (defaults build/linux, build/windows and build/window-asan; an existing sanitizer build, such
+# as the one scripts/sanitize.sh leaves in build/asan, is reused as it is configured)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 linux=${1:-build/linux}
 windows=${2:-build/windows}
-asan=build/window-asan
+asan=${3:-build/window-asan}
 jobs=$(nproc)
 
 echo "== Window tests: Linux and Windows builds"
@@ -22,7 +23,7 @@ ninja -C "$windows" -j"$jobs" kvquill-window KV_QUILL window_fixture_resizable
 echo "== Window tests: host and module under AddressSanitizer"
 # The module links with --no-undefined, so both take the shared sanitizer runtime.
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all"
-CC=clang CXX=clang++ cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=OFF \
+[ -f "$asan/CMakeCache.txt" ] || CC=clang CXX=clang++ cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=OFF \
   -DCMAKE_C_FLAGS="$sanitize -fno-omit-frame-pointer" -DCMAKE_CXX_FLAGS="$sanitize -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize -shared-libsan -Wl,-rpath,$(clang -print-runtime-dir)" \
   -DCMAKE_SHARED_LINKER_FLAGS="$sanitize -shared-libsan -Wl,-rpath,$(clang -print-runtime-dir)" \
@@ -32,7 +33,6 @@ ninja -C "$asan" -j"$jobs" kvquill-window KV_QUILL
 echo "== Window tests: Xvfb, Wine"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS="suppressions=$(pwd)/tests/window/lsan-known-leaks.supp:print_suppressions=0"
 # Wine starts inside the display's lifetime and its prefix goes with it.
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   set -euo pipefail

@@ -12,7 +12,7 @@ using namespace Steinberg;
 
 /** Objects of these classes live on the host's side (on the stack or as members); reference
     counting is not used for their lifetime. */
-class ParameterValueQueue : public Vst::IParamValueQueue
+class ParameterValueQueue final : public Vst::IParamValueQueue
 {
 public:
 	explicit ParameterValueQueue (Vst::ParamID id) : id (id) {}
@@ -38,7 +38,7 @@ private:
 	std::vector<Point> points;
 };
 
-class ParameterChanges : public Vst::IParameterChanges
+class ParameterChanges final : public Vst::IParameterChanges
 {
 public:
 	/** Adds a point to the parameter's queue, creating the queue on first use. */

@@ -50,7 +50,8 @@ std::unique_ptr<PluginInstance> PluginInstance::create (IPluginFactory* factory,
 	std::unique_ptr<PluginInstance> instance (new PluginInstance);
 	instance->componentClass = FUID::fromTUID (info.cid);
 	instance->componentName.assign (info.name, strnlen (info.name, sizeof info.name));
-	instance->hostContext = owned (static_cast<FUnknown*> (new Vst::HostApplication));
+	instance->hostApplication = std::make_unique<Vst::HostApplication> ();
+	FUnknown* hostContext = instance->hostApplication.get ();
 
 	Vst::IComponent* component = nullptr;
 	if (factory->createInstance (info.cid, Vst::IComponent::iid,
@@ -60,7 +61,7 @@ std::unique_ptr<PluginInstance> PluginInstance::create (IPluginFactory* factory,
 		return nullptr;
 	}
 	instance->componentPtr = owned (component);
-	if (component->initialize (instance->hostContext) != kResultOk)
+	if (component->initialize (hostContext) != kResultOk)
 	{
 		error = "the component refuses to initialize";
 		return nullptr;
@@ -82,7 +83,7 @@ std::unique_ptr<PluginInstance> PluginInstance::create (IPluginFactory* factory,
 		                             reinterpret_cast<void**> (&controller)) == kResultOk && controller)
 		{
 			instance->controllerPtr = owned (controller);
-			if (controller->initialize (instance->hostContext) != kResultOk)
+			if (controller->initialize (hostContext) != kResultOk)
 			{
 				error = "the edit controller refuses to initialize";
 				return nullptr;

@@ -10,6 +10,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <memory>
 #include <string>
@@ -57,12 +58,14 @@ public:
 private:
 	PluginInstance () = default;
 
+	// The SDK's host application is not reference counted: the instance owns it, and declared
+	// first it outlives the plug-in objects that were given it.
+	std::unique_ptr<Vst::HostApplication> hostApplication;
 	IPtr<Vst::IComponent> componentPtr;
 	IPtr<Vst::IAudioProcessor> processorPtr;
 	IPtr<Vst::IEditController> controllerPtr;
 	IPtr<Vst::IConnectionPoint> componentConnection;
 	IPtr<Vst::IConnectionPoint> controllerConnection;
-	IPtr<FUnknown> hostContext;
 	FUID componentClass;
 	std::string componentName;
 	int32 activeSampleSize = Vst::kSample32;

@@ -87,7 +87,8 @@ protected:
 		return utf16 (string);
 	}
 
-	IPtr<FUnknown> host = owned (static_cast<Vst::IHostApplication*> (new Vst::HostApplication));
+	Vst::HostApplication hostApplication;  // not reference counted: owned here
+	FUnknown* host = &hostApplication;
 	IPtr<PlugController> controller = owned (new PlugController);
 };
 

@@ -45,7 +45,8 @@ std::string pathName (const testing::TestParamInfo<SimdPath>& info)
 template <typename T>
 bool sameBits (const std::vector<T>& a, const std::vector<T>& b)
 {
-	return a.size () == b.size () && std::memcmp (a.data (), b.data (), a.size () * sizeof (T)) == 0;
+	return a.size () == b.size () &&
+	       (a.empty () || std::memcmp (a.data (), b.data (), a.size () * sizeof (T)) == 0);
 }
 
 bool sameState (const EqEngine& a, const EqEngine& b)
