@@ -19,18 +19,18 @@ const Vst::TChar* sdkText (const char16_t* text)
 	return reinterpret_cast<const Vst::TChar*> (text);
 }
 
-Vst::Parameter* createRangeParameter (const ParamSpec& spec)
+Vst::Parameter* createRangeParameter (const ParamSpec& entry)
 {
 	Vst::RangeParameter* parameter = nullptr;
-	if (spec.kind == ParamKind::linear)
-		parameter = new KvRangeParameter (sdkText (spec.title), spec.id, sdkText (spec.units),
-		                                  spec.plainMin, spec.plainMax, spec.plainDefault,
-		                                  spec.flags);
+	if (entry.kind == ParamKind::linear)
+		parameter = new KvRangeParameter (sdkText (entry.title), entry.id, sdkText (entry.units),
+		                                  entry.plainMin, entry.plainMax, entry.plainDefault,
+		                                  entry.flags);
 	else
-		parameter = new KvExpRangeParameter (sdkText (spec.title), spec.id, sdkText (spec.units),
-		                                     spec.plainMin, spec.plainMax, spec.plainDefault,
-		                                     spec.flags);
-	parameter->setPrecision (spec.precision);
+		parameter = new KvExpRangeParameter (sdkText (entry.title), entry.id, sdkText (entry.units),
+		                                     entry.plainMin, entry.plainMax, entry.plainDefault,
+		                                     entry.flags);
+	parameter->setPrecision (entry.precision);
 	return parameter;
 }
 
@@ -61,14 +61,14 @@ tresult PLUGIN_API PlugController::initialize (FUnknown* context)
 	if (EditController::initialize (context) != kResultOk || parameters.getParameterCount () > 0)
 		return kResultOk;
 
-	for (const ParamSpec& spec : parameterTable ())
+	for (const ParamSpec& entry : parameterTable ())
 	{
-		if (spec.kind == ParamKind::toggle)
-			parameters.addParameter (sdkText (spec.title), nullptr, spec.stepCount,
-			                         spec.plainDefault, spec.flags, int32 (spec.id),
+		if (entry.kind == ParamKind::toggle)
+			parameters.addParameter (sdkText (entry.title), nullptr, entry.stepCount,
+			                         entry.plainDefault, entry.flags, int32 (entry.id),
 			                         Vst::kRootUnitId);
 		else
-			parameters.addParameter (createRangeParameter (spec));
+			parameters.addParameter (createRangeParameter (entry));
 	}
 	return kResultOk;
 }

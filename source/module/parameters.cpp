@@ -81,9 +81,9 @@ const std::array<ParamSpec, kNumParameters>& parameterTable ()
 
 const ParamSpec* findParameter (ParamID id)
 {
-	for (const auto& spec : kTable)
-		if (spec.id == id)
-			return &spec;
+	for (const auto& entry : kTable)
+		if (entry.id == id)
+			return &entry;
 	return nullptr;
 }
 

@@ -75,8 +75,8 @@ protected:
 	std::vector<ParamValue> values ()
 	{
 		std::vector<ParamValue> result;
-		for (const ParamSpec& spec : parameterTable ())
-			result.push_back (controller->getParamNormalized (spec.id));
+		for (const ParamSpec& entry : parameterTable ())
+			result.push_back (controller->getParamNormalized (entry.id));
 		return result;
 	}
 
@@ -126,16 +126,16 @@ TEST_F (ControllerParameters, EnumeratesTheTableInOrder)
 	ASSERT_EQ (controller->getParameterCount (), static_cast<int32> (kNumParameters));
 	for (int32 index = 0; index < static_cast<int32> (kNumParameters); ++index)
 	{
-		const ParamSpec& spec = parameterTable ()[static_cast<size_t> (index)];
+		const ParamSpec& entry = parameterTable ()[static_cast<size_t> (index)];
 		Vst::ParameterInfo info {};
 		ASSERT_EQ (controller->getParameterInfo (index, info), kResultOk);
 		const std::u16string title = utf16 (info.title);
 		SCOPED_TRACE (std::string (title.begin (), title.end ()));
-		EXPECT_EQ (info.id, spec.id);
-		EXPECT_EQ (title, spec.title);
+		EXPECT_EQ (info.id, entry.id);
+		EXPECT_EQ (title, entry.title);
 		EXPECT_EQ (utf16 (info.shortTitle), u"");
 		EXPECT_EQ (utf16 (info.units), expectedUnits (title));
-		EXPECT_EQ (info.stepCount, spec.kind == ParamKind::toggle ? 1 : 0);
+		EXPECT_EQ (info.stepCount, entry.kind == ParamKind::toggle ? 1 : 0);
 		EXPECT_NEAR (info.defaultNormalizedValue, expectedDefault (title), 1e-8);
 		EXPECT_EQ (controller->getParamNormalized (info.id), info.defaultNormalizedValue);
 		EXPECT_EQ (info.flags, index == 0 ? 65537 : 1);

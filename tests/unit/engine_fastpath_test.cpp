@@ -281,22 +281,22 @@ INSTANTIATE_TEST_SUITE_P (EachInstructionSet, BlockKernel, testing::ValuesIn (av
 void randomChange (std::mt19937& random, kvhost::ParameterChanges& changes, PlugParams& params)
 {
 	const auto& table = parameterTable ();
-	const ParamSpec& spec = table[std::uniform_int_distribution<size_t> (0, table.size () - 1) (random)];
+	const ParamSpec& entry = table[std::uniform_int_distribution<size_t> (0, table.size () - 1) (random)];
 	const double special[] = {0.0, 0.5, 1.0};
 	const double value = std::uniform_int_distribution<int> (0, 3) (random) == 0
 	                         ? special[std::uniform_int_distribution<int> (0, 2) (random)]
 	                         : std::uniform_real_distribution<double> (0.0, 1.0) (random);
-	changes.add (spec.id, value);
-	if (spec.id == ParamIds::kBypass)
+	changes.add (entry.id, value);
+	if (entry.id == ParamIds::kBypass)
 		params.bypass = value > 0.5;
-	else if (spec.id == ParamIds::kLevel)
+	else if (entry.id == ParamIds::kLevel)
 		params.level = value;
-	else if (spec.id == ParamIds::kRange)
+	else if (entry.id == ParamIds::kRange)
 		params.range = value;
 	else
 	{
-		BandParams& band = params.bands[(spec.id - ParamIds::kBandBase) / ParamIds::kBandStride];
-		switch ((spec.id - ParamIds::kBandBase) % ParamIds::kBandStride)
+		BandParams& band = params.bands[(entry.id - ParamIds::kBandBase) / ParamIds::kBandStride];
+		switch ((entry.id - ParamIds::kBandBase) % ParamIds::kBandStride)
 		{
 			case 0: band.gain = value; break;
 			case 1: band.frequency = value; break;

@@ -10,8 +10,8 @@ namespace {
 TEST (ParameterTable, IdentifiersAreTheBandLayoutWithoutShelfQ)
 {
 	std::set<ParamID> ids;
-	for (const auto& spec : parameterTable ())
-		ids.insert (spec.id);
+	for (const auto& entry : parameterTable ())
+		ids.insert (entry.id);
 	EXPECT_EQ (ids.size (), kNumParameters);
 	for (ParamID id = 0; id <= 27; ++id)
 		EXPECT_EQ (ids.count (id) == 1, id != 5 && id != 25 && id <= 26) << "id " << id;

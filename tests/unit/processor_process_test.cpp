@@ -52,19 +52,19 @@ TEST (ProcessorBlock, DefaultsPassTheInputBitForBit)
 void randomChange (std::mt19937& random, ParameterChanges& changes, kv::PlugParams& params)
 {
 	const auto& table = kv::parameterTable ();
-	const auto& spec = table[std::uniform_int_distribution<size_t> (0, table.size () - 1) (random)];
+	const auto& entry = table[std::uniform_int_distribution<size_t> (0, table.size () - 1) (random)];
 	const double value = std::uniform_real_distribution<double> (0.0, 1.0) (random);
-	changes.add (spec.id, value);
-	if (spec.id == kv::ParamIds::kBypass)
+	changes.add (entry.id, value);
+	if (entry.id == kv::ParamIds::kBypass)
 		params.bypass = value > 0.5;
-	else if (spec.id == kv::ParamIds::kLevel)
+	else if (entry.id == kv::ParamIds::kLevel)
 		params.level = value;
-	else if (spec.id == kv::ParamIds::kRange)
+	else if (entry.id == kv::ParamIds::kRange)
 		params.range = value;
 	else
 	{
-		auto& band = params.bands[(spec.id - 3) / 4];
-		switch ((spec.id - 3) % 4)
+		auto& band = params.bands[(entry.id - 3) / 4];
+		switch ((entry.id - 3) % 4)
 		{
 			case 0: band.gain = value; break;
 			case 1: band.frequency = value; break;
