@@ -63,7 +63,7 @@ TEST_P (EditorWindowTest, ShowsTheEditorsPixels)
 	const PixelBuffer shown = session.screenshot ("open");
 	ASSERT_EQ (shown.getWidth (), expected.getWidth ());
 	ASSERT_EQ (shown.getHeight (), expected.getHeight ());
-	EXPECT_EQ (countMismatches (shown, expected, 1., kChannelTolerance), 0) << keepReference (expected, "open");
+	EXPECT_EQ (countMismatches (shown, expected, kChannelTolerance), 0) << keepReference (expected, "open");
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 }
 
@@ -94,7 +94,7 @@ TEST_P (EditorWindowTest, GesturesEditTheParameterAsTheToolkitDoes)
 		// Only the knob and its display changed: the window must have redrawn them.
 		const PixelBuffer shown = session.screenshot ("gesture");
 		ASSERT_EQ (shown.getWidth (), reference.render ().getWidth ());
-		EXPECT_EQ (countMismatches (shown, reference.render (), 1., kChannelTolerance), 0)
+		EXPECT_EQ (countMismatches (shown, reference.render (), kChannelTolerance), 0)
 		    << keepReference (reference.render (), "gesture");
 	}
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
@@ -121,7 +121,7 @@ TEST_P (EditorWindowTest, ClosesAndReopensLeavingNothingBehind)
 	}
 	const PixelBuffer shown = session.screenshot ("reopened");
 	ASSERT_EQ (shown.getWidth (), reference.render ().getWidth ());
-	EXPECT_EQ (countMismatches (shown, reference.render (), 1., kChannelTolerance), 0);
+	EXPECT_EQ (countMismatches (shown, reference.render (), kChannelTolerance), 0);
 	// A sanitized host reports leaks and memory errors on its way out, and fails.
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 	EXPECT_EQ (session.process ().errorOutput ().find ("Sanitizer"), std::string::npos)
@@ -154,17 +154,17 @@ TEST_P (ScaledEditorWindowTest, ShowsTheEditorAtTheHostsScaleAndMapsTheMouse)
 	ASSERT_TRUE (reference.isOpen ());
 	EditorWindowSession session (GetParam (), {"--scale", std::to_string (GetParam ().scale)});
 	ASSERT_TRUE (session.awaitOpened ());
-	const PixelBuffer& expected = reference.render ();
 	const double scale = GetParam ().scale;
-	EXPECT_EQ (session.size.x, std::round (expected.getWidth () * scale));
-	EXPECT_EQ (session.size.y, std::round (expected.getHeight () * scale));
+	const CRect units = reference.frame ().getViewSize ();
+	EXPECT_EQ (session.size.x, std::round (units.getWidth () * scale));
+	EXPECT_EQ (session.size.y, std::round (units.getHeight () * scale));
+	// The window shows, pixel for pixel, what the toolkit renders at the same scale.
+	reference.frame ().setScaleFactor (scale);
+	const PixelBuffer& expected = reference.render ();
 	const PixelBuffer shown = session.screenshot ("scaled");
-	ASSERT_EQ (shown.getWidth (), session.size.x);
-	ASSERT_EQ (shown.getHeight (), session.size.y);
-	// Sampled at each frame pixel's centre, the window shows the frame's colours; only pixels
-	// along anti-aliased edges blend with their neighbours.
-	const int pixels = expected.getWidth () * expected.getHeight ();
-	EXPECT_LT (countMismatches (shown, expected, scale, 48), pixels / 20);
+	ASSERT_EQ (shown.getWidth (), expected.getWidth ());
+	ASSERT_EQ (shown.getHeight (), expected.getHeight ());
+	EXPECT_EQ (countMismatches (shown, expected, kChannelTolerance), 0) << keepReference (expected, "scaled");
 
 	const Gesture& drag = kGestures[0];
 	const CPoint knob = reference.knobCentre (kGainMF2);

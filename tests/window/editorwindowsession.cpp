@@ -142,16 +142,14 @@ bool editsAreBracketed (const std::vector<std::string>& lines, size_t fromLine, 
 	return open == 0 && begins > 0;
 }
 
-int countMismatches (const PixelBuffer& screen, const PixelBuffer& reference, double scale, int tolerance)
+int countMismatches (const PixelBuffer& screen, const PixelBuffer& reference, int tolerance)
 {
 	int count = 0;
 	for (int y = 0; y < reference.getHeight (); ++y)
 	{
 		for (int x = 0; x < reference.getWidth (); ++x)
 		{
-			const int sx = std::min (screen.getWidth () - 1, static_cast<int> ((x + 0.5) * scale));
-			const int sy = std::min (screen.getHeight () - 1, static_cast<int> ((y + 0.5) * scale));
-			const uint32_t a = screen.getPixel (sx, sy);
+			const uint32_t a = screen.getPixel (std::min (screen.getWidth () - 1, x), std::min (screen.getHeight () - 1, y));
 			const uint32_t b = reference.getPixel (x, y);
 			for (int shift = 0; shift < 24; shift += 8)
 			{

@@ -43,10 +43,9 @@ private:
 bool editsAreBracketed (const std::vector<std::string>& lines, size_t fromLine, Steinberg::Vst::ParamID id,
                         int& begins, std::optional<double>& lastValue);
 
-/** The frame pixels whose colour on screen differs from the reference by more than tolerance in
-    a channel. A scaled screen is sampled at the centre of each frame pixel's footprint. */
-int countMismatches (const VSTGUI::PixelBuffer& screen, const VSTGUI::PixelBuffer& reference, double scale,
-                     int tolerance);
+/** The pixels whose colour on screen differs from the reference by more than tolerance in a
+    channel. */
+int countMismatches (const VSTGUI::PixelBuffer& screen, const VSTGUI::PixelBuffer& reference, int tolerance);
 
 /** Writes the reference beside the screenshots, for a look at what the window should have shown;
     returns its path. */

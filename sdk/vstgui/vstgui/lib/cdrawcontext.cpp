@@ -96,11 +96,51 @@ int ceilToInt (double v)
 	return static_cast<int> (std::ceil (std::clamp (v, -1e7, 1e7)));
 }
 
+// The colour at a point between pixel centres, weighted from the four nearest pixels inside
+// area with premultiplied alpha (transparent pixels lend no colour); exactly the pixel on a
+// centre.
+CColor sampleBilinear (const PixelBuffer& source, const CRect& area, double x, double y)
+{
+	const double cx = std::clamp (x, area.left, area.right - 1.);
+	const double cy = std::clamp (y, area.top, area.bottom - 1.);
+	const int x0 = static_cast<int> (std::floor (cx));
+	const int y0 = static_cast<int> (std::floor (cy));
+	const double fx = cx - x0;
+	const double fy = cy - y0;
+	if (fx == 0. && fy == 0.)
+		return PixelBuffer::unpack (source.getPixel (x0, y0));
+	const int x1 = std::min (x0 + 1, static_cast<int> (area.right) - 1);
+	const int y1 = std::min (y0 + 1, static_cast<int> (area.bottom) - 1);
+	double sum[4] {};
+	auto add = [&] (int px, int py, double weight) {
+		const CColor c = PixelBuffer::unpack (source.getPixel (px, py));
+		const double a = c.alpha * weight;
+		sum[0] += c.red * a;
+		sum[1] += c.green * a;
+		sum[2] += c.blue * a;
+		sum[3] += a;
+	};
+	add (x0, y0, (1. - fx) * (1. - fy));
+	add (x1, y0, fx * (1. - fy));
+	add (x0, y1, (1. - fx) * fy);
+	add (x1, y1, fx * fy);
+	if (sum[3] <= 0.)
+		return CColor (0, 0, 0, 0);
+	auto channel = [] (double v) { return static_cast<uint8_t> (std::clamp (std::round (v), 0., 255.)); };
+	return CColor (channel (sum[0] / sum[3]), channel (sum[1] / sum[3]), channel (sum[2] / sum[3]),
+	               channel (sum[3]));
+}
+
 } // namespace
 
-CDrawContext::CDrawContext (PixelBuffer& target) : target (target)
+CDrawContext::CDrawContext (PixelBuffer& target, double scale, const CRect& pixelArea)
+: target (target), scale (std::isfinite (scale) && scale > 0. ? scale : 1.)
 {
-	state.clip = CRect (0, 0, target.getWidth (), target.getHeight ());
+	const CRect buffer (0, 0, target.getWidth (), target.getHeight ());
+	drawable = buffer;
+	if (!pixelArea.isEmpty ())
+		drawable = CRect (pixelArea).bound (buffer);
+	state.clip = drawable;
 }
 
 void CDrawContext::setClipRect (const CRect& clip)
@@ -108,12 +148,13 @@ void CDrawContext::setClipRect (const CRect& clip)
 	CRect pixels = toPixels (clip);
 	pixels = CRect (std::round (pixels.left), std::round (pixels.top), std::round (pixels.right),
 	                std::round (pixels.bottom));
-	state.clip = pixels.bound (CRect (0, 0, target.getWidth (), target.getHeight ()));
+	state.clip = pixels.bound (drawable);
 }
 
 CRect CDrawContext::getClipRect () const
 {
-	CRect local = state.clip;
+	CRect local (state.clip.left / scale, state.clip.top / scale, state.clip.right / scale,
+	             state.clip.bottom / scale);
 	return local.offset (-state.offset.x, -state.offset.y);
 }
 
@@ -128,7 +169,18 @@ void CDrawContext::restoreGlobalState ()
 CRect CDrawContext::toPixels (const CRect& local) const
 {
 	CRect r = local;
-	return r.offset (state.offset);
+	r.offset (state.offset);
+	return CRect (r.left * scale, r.top * scale, r.right * scale, r.bottom * scale);
+}
+
+CPoint CDrawContext::toPixels (const CPoint& local) const
+{
+	return CPoint ((local.x + state.offset.x) * scale, (local.y + state.offset.y) * scale);
+}
+
+double CDrawContext::lineWidthInPixels () const
+{
+	return std::max (0., state.lineWidth) * scale;
 }
 
 template <typename SignedDistance>
@@ -186,7 +238,7 @@ void CDrawContext::drawRect (const CRect& rect, CDrawStyle style)
 		fillAlignedRect (r, state.fillColor);
 	if (style == kDrawFilled)
 		return;
-	const double w = std::max (0., state.lineWidth);
+	const double w = lineWidthInPixels ();
 	if (w * 2. >= r.getWidth () || w * 2. >= r.getHeight ())
 	{
 		fillAlignedRect (r, state.frameColor);
@@ -208,17 +260,17 @@ void CDrawContext::drawRoundRect (const CRect& rect, CCoord radius, CDrawStyle s
 	};
 	if (style != kDrawStroked)
 	{
-		const double rr = clampRadius (r, radius);
+		const double rr = clampRadius (r, radius * scale);
 		fillShape (r, state.fillColor, [&] (double x, double y) { return roundRectDistance (x, y, r, rr); });
 	}
 	if (style == kDrawFilled)
 		return;
-	const double half = std::max (0., state.lineWidth) / 2.;
+	const double half = lineWidthInPixels () / 2.;
 	CRect centreLine = r;
 	centreLine.inset (half, half);
 	if (centreLine.isEmpty ())
 		return;
-	const double rr = clampRadius (centreLine, radius - half);
+	const double rr = clampRadius (centreLine, radius * scale - half);
 	fillShape (r, state.frameColor, [&] (double x, double y) {
 		return std::abs (roundRectDistance (x, y, centreLine, rr)) - half;
 	});
@@ -252,7 +304,7 @@ void CDrawContext::drawArc (const CRect& rect, double startAngle, double endAngl
 	}
 	if (style == kDrawFilled)
 		return;
-	const double half = std::max (0., state.lineWidth) / 2.;
+	const double half = lineWidthInPixels () / 2.;
 	CRect centreLine = r;
 	centreLine.inset (half, half);
 	if (centreLine.isEmpty ())
@@ -268,9 +320,9 @@ void CDrawContext::drawArc (const CRect& rect, double startAngle, double endAngl
 
 void CDrawContext::drawLine (const CPoint& from, const CPoint& to)
 {
-	const CPoint a = from + state.offset;
-	const CPoint b = to + state.offset;
-	const double half = std::max (0., state.lineWidth) / 2.;
+	const CPoint a = toPixels (from);
+	const CPoint b = toPixels (to);
+	const double half = lineWidthInPixels () / 2.;
 	const CRect bounds (std::min (a.x, b.x) - half, std::min (a.y, b.y) - half, std::max (a.x, b.x) + half,
 	                    std::max (a.y, b.y) + half);
 	fillShape (bounds, state.frameColor,
@@ -283,7 +335,7 @@ void CDrawContext::drawString (const std::string& utf8Text, const CRect& rect, C
 	if (!font || utf8Text.empty ())
 		return;
 	const std::u32string text = decodeUTF8 (utf8Text);
-	const CCoord size = state.font.getSize ();
+	const CCoord size = state.font.getSize () * scale;
 	const CRect r = toPixels (rect);
 	const CCoord width = font->measure (text, size);
 	CCoord x = r.left;
@@ -312,20 +364,29 @@ void CDrawContext::drawBitmap (const CBitmap& bitmap, const CRect& rect, const C
 	const int top = floorToInt (std::round (r.top));
 	const int srcX = floorToInt (std::round (offset.x));
 	const int srcY = floorToInt (std::round (offset.y));
-	CRect dest (left, top, std::round (r.right), std::round (r.bottom));
+	// Only the part of the bitmap that the rectangle shows: filtering never reaches past it (the
+	// other state of a two-state image, say).
+	const int right = floorToInt (std::round (r.right));
+	const int bottom = floorToInt (std::round (r.bottom));
+	CRect shown (srcX, srcY, srcX + std::round ((right - left) / scale), srcY + std::round ((bottom - top) / scale));
+	shown.bound (CRect (0, 0, source.getWidth (), source.getHeight ()));
+	if (shown.isEmpty ())
+		return;
+	CRect dest (left, top, right, bottom);
 	dest.bound (state.clip);
 	for (int y = static_cast<int> (dest.top); y < static_cast<int> (dest.bottom); ++y)
 	{
-		const int sy = y - top + srcY;
-		if (sy < 0 || sy >= source.getHeight ())
+		// Device pixel centres mapped back into the bitmap; at scale 1 they hit pixel centres.
+		const double sy = srcY + (y + 0.5 - top) / scale - 0.5;
+		if (sy < shown.top - 0.5 || sy >= shown.bottom - 0.5)
 			continue;
 		uint32_t* row = target.row (y);
 		for (int x = static_cast<int> (dest.left); x < static_cast<int> (dest.right); ++x)
 		{
-			const int sx = x - left + srcX;
-			if (sx < 0 || sx >= source.getWidth ())
+			const double sx = srcX + (x + 0.5 - left) / scale - 0.5;
+			if (sx < shown.left - 0.5 || sx >= shown.right - 0.5)
 				continue;
-			PixelBuffer::blend (row[x], PixelBuffer::unpack (source.getPixel (sx, sy)), alpha);
+			PixelBuffer::blend (row[x], sampleBilinear (source, shown, sx, sy), alpha);
 		}
 	}
 }

@@ -1,5 +1,6 @@
 // Drawing into a pixel buffer: anti-aliased shapes, text and images, in view coordinates that
-// an offset maps to pixels, limited to a clip rectangle.
+// an offset and a scale map to pixels, limited to a clip rectangle. At a scale above 1 every
+// position, size, line width, radius and font size grows with it, so edges stay sharp.
 #pragma once
 
 #include "vstgui/lib/ccolor.h"
@@ -30,14 +31,17 @@ enum CHoriTxtAlign
 class CDrawContext
 {
 public:
-	explicit CDrawContext (PixelBuffer& target);
+	/** Draws at scale pixels per unit (a positive, finite number), into the pixels of area
+	    only; the whole buffer when area is empty. */
+	explicit CDrawContext (PixelBuffer& target, double scale = 1., const CRect& pixelArea = {});
 
 	PixelBuffer& getTarget () { return target; }
+	double getScaleFactor () const { return scale; }
 
-	/** Where the local origin lies in pixels. */
+	/** Where the local origin lies, in units (pixels at scale 1). */
 	void setOffset (const CPoint& offset) { state.offset = offset; }
 	const CPoint& getOffset () const { return state.offset; }
-	/** Sets the clip rectangle in local coordinates; it never reaches past the buffer. */
+	/** Sets the clip rectangle in local coordinates; it never reaches past the drawable area. */
 	void setClipRect (const CRect& clip);
 	CRect getClipRect () const;
 
@@ -67,7 +71,8 @@ public:
 	void drawString (const std::string& utf8Text, const CRect& rect, CHoriTxtAlign align = kCenterText);
 	CCoord getStringWidth (const std::string& utf8Text);
 
-	/** Copies the bitmap from its offset into the rectangle, unscaled, faded by alpha. */
+	/** Copies the bitmap from its offset into the rectangle, one bitmap pixel per unit (filtered
+	    at scales other than 1), faded by alpha. */
 	void drawBitmap (const CBitmap& bitmap, const CRect& rect, const CPoint& offset = {}, float alpha = 1.f);
 
 private:
@@ -83,11 +88,16 @@ private:
 	};
 
 	CRect toPixels (const CRect& local) const;
+	CPoint toPixels (const CPoint& local) const;
+	double lineWidthInPixels () const;
 	template <typename SignedDistance>
 	void fillShape (const CRect& pixelBounds, const CColor& color, SignedDistance distance);
 	void fillAlignedRect (const CRect& pixelRect, const CColor& color);
 
 	PixelBuffer& target;
+	double scale;
+	// The pixels this context may touch; every clip lies inside.
+	CRect drawable;
 	State state;
 	std::vector<State> saved;
 };

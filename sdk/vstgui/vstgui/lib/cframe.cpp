@@ -24,12 +24,29 @@ CRect pixelSizeOf (const CRect& size)
 	return CRect (0, 0, width, height);
 }
 
+int scaledSide (CCoord units, double scale)
+{
+	return static_cast<int> (std::clamp (std::ceil (units * scale), 0., kMaxFrameSide));
+}
+
+// Whole pixels that cover the area at the scale.
+CRect coveringPixels (const CRect& area, double scale)
+{
+	return CRect (std::floor (area.left * scale), std::floor (area.top * scale), std::ceil (area.right * scale),
+	              std::ceil (area.bottom * scale));
+}
+
 } // namespace
 
 CFrame::CFrame (const CRect& size, VSTGUIEditorInterface* editor)
 : CViewContainer (pixelSizeOf (size)), editor (editor)
 {
-	pixels.resize (static_cast<int> (getWidth ()), static_cast<int> (getHeight ()));
+	resizePixels ();
+}
+
+void CFrame::resizePixels ()
+{
+	pixels.resize (scaledSide (getWidth (), scaleFactor), scaledSide (getHeight (), scaleFactor));
 }
 
 bool CFrame::open (void* parentWindow, IPlatformFrame* platform)
@@ -65,12 +82,24 @@ void CFrame::setViewSize (const CRect& newSize, bool doInvalid)
 	if (size == getViewSize ())
 		return;
 	CViewContainer::setViewSize (size, false);
-	pixels.resize (static_cast<int> (size.getWidth ()), static_cast<int> (size.getHeight ()));
+	resizePixels ();
 	dirtyRects.clear ();
 	if (platformFrame)
 		platformFrame->setSize (size);
 	if (doInvalid)
 		invalid ();
+}
+
+void CFrame::setScaleFactor (double factor)
+{
+	if (!(std::isfinite (factor) && factor > 0.) || factor == scaleFactor)
+		return;
+	scaleFactor = factor;
+	resizePixels ();
+	dirtyRects.clear ();
+	if (platformFrame)
+		platformFrame->setSize (getViewSize ());
+	invalid ();
 }
 
 void CFrame::invalidRect (const CRect& rect)
@@ -120,15 +149,26 @@ void CFrame::addDirty (CRect rect)
 
 std::vector<CRect> CFrame::render ()
 {
+	std::vector<CRect> areas;
+	areas.swap (dirtyRects);
 	std::vector<CRect> drawn;
-	drawn.swap (dirtyRects);
-	for (const CRect& area : drawn)
+	const CRect buffer (0, 0, pixels.getWidth (), pixels.getHeight ());
+	for (const CRect& area : areas)
 	{
+		// Pixels that an area only partly covers are redrawn whole, by every view that touches
+		// them, and nothing outside them changes.
+		CRect device = coveringPixels (area, scaleFactor);
+		device.bound (buffer);
+		if (device.isEmpty ())
+			continue;
+		CRect units = coveringPixels (device, 1. / scaleFactor);
+		units.bound (getViewSize ());
+		CDrawContext context (pixels, scaleFactor, device);
 		// The frame's background is opaque: a transparent colour leaves black.
-		CDrawContext context (pixels);
 		context.setFillColor (kBlackCColor);
-		context.drawRect (area, kDrawFilled);
-		drawRect (&context, area);
+		context.drawRect (units, kDrawFilled);
+		drawRect (&context, units);
+		drawn.push_back (device);
 	}
 	return drawn;
 }

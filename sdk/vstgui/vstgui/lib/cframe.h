@@ -28,12 +28,18 @@ public:
 	VSTGUIEditorInterface* getEditor () const { return editor; }
 	int32_t getKnobMode () const;
 
-	/** The frame's size is its pixel size; its origin stays at 0, 0. */
+	/** Whole units; the origin stays at 0, 0. The pixel buffer is the size times the scale
+	    factor, rounded up. */
 	void setViewSize (const CRect& newSize, bool doInvalid = true) override;
+	/** Pixels per unit (a positive, finite number; anything else is ignored): the buffer takes
+	    its new size and everything is redrawn. Views, dirty areas and events stay in units. */
+	void setScaleFactor (double factor);
+	double getScaleFactor () const { return scaleFactor; }
 
 	void invalidRect (const CRect& rect) override;
 	const std::vector<CRect>& getDirtyRects () const { return dirtyRects; }
-	/** Redraws the areas marked since the last call and returns them; nothing when all is clean. */
+	/** Redraws the areas marked since the last call and returns the pixels it drew (buffer
+	    coordinates, whole pixels); nothing when all is clean. */
 	std::vector<CRect> render ();
 	const PixelBuffer& getPixelBuffer () const { return pixels; }
 	/** Renders what is dirty and writes the whole frame as a PNG file. */
@@ -57,6 +63,8 @@ public:
 
 private:
 	void addDirty (CRect rect);
+	/** Sizes the buffer for the view size at the scale factor. */
+	void resizePixels ();
 	/** The view's position for events: the point in its parent's coordinates. */
 	static CPoint toParentCoordinates (const CView* view, const CPoint& inFrame);
 
@@ -64,6 +72,7 @@ private:
 	IPlatformFrame* platformFrame {nullptr};
 	void* systemParent {nullptr};
 	PixelBuffer pixels;
+	double scaleFactor {1.};
 	std::vector<CRect> dirtyRects;
 	CView* mouseDownView {nullptr};
 	CView* focusView {nullptr};

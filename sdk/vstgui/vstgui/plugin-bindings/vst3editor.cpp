@@ -183,6 +183,7 @@ tresult PLUGIN_API VST3Editor::attached (void* parent, FIDString type)
 		return kResultFalse;
 	const CRect area (CPoint (), toFrameSize (rect));
 	frame = new CFrame (area, this);
+	frame->setScaleFactor (contentScale);
 	root->setViewSize (area, false);
 	frame->addView (root);
 	if (std::strcmp (type, kPlatformTypeHeadless) == 0)
@@ -204,7 +205,7 @@ bool VST3Editor::openWindow (void* parent)
 	auto* opened = platformWindow.get ();
 	window = std::move (platformWindow);
 	frame->open (parent, opened);
-	return opened->open (static_cast<HWND> (parent), contentScale);
+	return opened->open (static_cast<HWND> (parent));
 #else
 	// Linux has no common event loop: the host lends its own, through the frame it gave the view
 	// or through its application context. Without one the window could never answer.
@@ -306,8 +307,9 @@ tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 		return kResultTrue;
 	const CPoint frameSize = toFrameSize (rect);
 	contentScale = factor;
-	if (auto* platformWindow = static_cast<Win32::Win32Frame*> (window.get ()))
-		platformWindow->setScale (contentScale);
+	// The frame renders at the new scale and its window takes the new pixel size.
+	if (frame)
+		frame->setScaleFactor (contentScale);
 	// The host answers a resize request with onSize; without a host frame the size is just taken.
 	ViewRect wanted = toWindowSize (frameSize);
 	if (!plugFrame || plugFrame->resizeView (this, &wanted) != kResultTrue)

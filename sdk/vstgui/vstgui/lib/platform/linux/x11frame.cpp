@@ -152,10 +152,12 @@ void X11Frame::invalidRect (const CRect&)
 {
 }
 
-void X11Frame::setSize (const CRect& size)
+void X11Frame::setSize (const CRect&)
 {
-	XResizeWindow (display, window, static_cast<unsigned> (std::max (1., size.getWidth ())),
-	               static_cast<unsigned> (std::max (1., size.getHeight ())));
+	// The window shows the frame's pixels one to one.
+	const PixelBuffer& pixels = frame.getPixelBuffer ();
+	XResizeWindow (display, window, static_cast<unsigned> (std::max (1, pixels.getWidth ())),
+	               static_cast<unsigned> (std::max (1, pixels.getHeight ())));
 	XFlush (display);
 }
 

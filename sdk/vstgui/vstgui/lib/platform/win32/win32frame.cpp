@@ -5,9 +5,6 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
-#include <cmath>
-
 namespace VSTGUI {
 namespace Win32 {
 namespace {
@@ -57,13 +54,12 @@ Win32Frame::~Win32Frame ()
 	DestroyWindow (window);
 }
 
-bool Win32Frame::open (HWND parent, double windowScale)
+bool Win32Frame::open (HWND parent)
 {
 	LPCWSTR windowClass = frameWindowClass (&Win32Frame::windowProc);
 	if (window || !parent || !windowClass)
 		return false;
-	scale = windowScale;
-	const SIZE size = windowSizeOf (frame.getViewSize ());
+	const SIZE size = pixelSize ();
 	// The first paint shows finished pixels.
 	frame.render ();
 	window = CreateWindowExW (0, windowClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, size.cx, size.cy, parent,
@@ -78,25 +74,18 @@ void Win32Frame::invalidRect (const CRect&)
 {
 }
 
-SIZE Win32Frame::windowSizeOf (const CRect& frameSize) const
+SIZE Win32Frame::pixelSize () const
 {
-	return {static_cast<LONG> (std::ceil (frameSize.getWidth () * scale)),
-	        static_cast<LONG> (std::ceil (frameSize.getHeight () * scale))};
+	const PixelBuffer& pixels = frame.getPixelBuffer ();
+	return {static_cast<LONG> (pixels.getWidth ()), static_cast<LONG> (pixels.getHeight ())};
 }
 
-void Win32Frame::setSize (const CRect& size)
+void Win32Frame::setSize (const CRect&)
 {
-	const SIZE pixels = windowSizeOf (size);
-	SetWindowPos (window, nullptr, 0, 0, pixels.cx, pixels.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-}
-
-void Win32Frame::setScale (double windowScale)
-{
-	scale = windowScale;
 	if (!window)
 		return;
-	setSize (frame.getViewSize ());
-	InvalidateRect (window, nullptr, FALSE);
+	const SIZE pixels = pixelSize ();
+	SetWindowPos (window, nullptr, 0, 0, pixels.cx, pixels.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK Win32Frame::windowProc (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -145,7 +134,7 @@ LRESULT Win32Frame::handle (UINT message, WPARAM wParam, LPARAM lParam)
 			POINT screen {GET_X_LPARAM (lParam), GET_Y_LPARAM (lParam)};
 			ScreenToClient (window, &screen);
 			const float notches = static_cast<float> (GET_WHEEL_DELTA_WPARAM (wParam)) / WHEEL_DELTA;
-			const CPoint where (screen.x / scale, screen.y / scale);
+			const CPoint where (screen.x / frame.getScaleFactor (), screen.y / frame.getScaleFactor ());
 			frame.onWheel (where, notches, CButtonState (modifiersOf (GET_KEYSTATE_WPARAM (wParam))));
 			return 0;
 		}
@@ -164,6 +153,7 @@ LRESULT Win32Frame::handle (UINT message, WPARAM wParam, LPARAM lParam)
 
 CPoint Win32Frame::toFrame (LPARAM lParam) const
 {
+	const double scale = frame.getScaleFactor ();
 	return CPoint (GET_X_LPARAM (lParam) / scale, GET_Y_LPARAM (lParam) / scale);
 }
 
@@ -203,13 +193,9 @@ void Win32Frame::paint ()
 	info.bmiHeader.biPlanes = 1;
 	info.bmiHeader.biBitCount = 32;
 	info.bmiHeader.biCompression = BI_RGB;
-	RECT client {};
-	GetClientRect (window, &client);
-	// The whole buffer onto the whole window; the paint region clips it to what needs it.
-	SetStretchBltMode (dc, HALFTONE);
-	SetBrushOrgEx (dc, 0, 0, nullptr);
-	StretchDIBits (dc, 0, 0, client.right, client.bottom, 0, 0, pixels.getWidth (), pixels.getHeight (),
-	               pixels.data ().data (), &info, DIB_RGB_COLORS, SRCCOPY);
+	// The whole buffer, one to one; the paint region clips it to what needs it.
+	SetDIBitsToDevice (dc, 0, 0, static_cast<DWORD> (pixels.getWidth ()), static_cast<DWORD> (pixels.getHeight ()), 0,
+	                   0, 0, static_cast<UINT> (pixels.getHeight ()), pixels.data ().data (), &info, DIB_RGB_COLORS);
 	EndPaint (window, &paintStruct);
 }
 
@@ -219,8 +205,8 @@ void Win32Frame::redraw ()
 		return;
 	for (const CRect& area : frame.render ())
 	{
-		RECT pixels {static_cast<LONG> (std::floor (area.left * scale)), static_cast<LONG> (std::floor (area.top * scale)),
-		             static_cast<LONG> (std::ceil (area.right * scale)), static_cast<LONG> (std::ceil (area.bottom * scale))};
+		RECT pixels {static_cast<LONG> (area.left), static_cast<LONG> (area.top), static_cast<LONG> (area.right),
+		             static_cast<LONG> (area.bottom)};
 		InvalidateRect (window, &pixels, FALSE);
 	}
 }

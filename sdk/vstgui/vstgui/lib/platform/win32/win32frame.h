@@ -1,5 +1,6 @@
 // The frame's window on Windows: a child window of the host's window that shows the frame's
-// pixels at the host's content scale and feeds it the mouse. A timer renders what changed.
+// pixels one to one (the frame renders at the host's content scale) and feeds it the mouse. A
+// timer renders what changed.
 #pragma once
 
 #include "vstgui/lib/platform/iplatformframe.h"
@@ -23,15 +24,14 @@ public:
 	Win32Frame (const Win32Frame&) = delete;
 	Win32Frame& operator= (const Win32Frame&) = delete;
 
-	/** Creates the child window of parent at the frame's size times scale, showing its pixels;
+	/** Creates the child window of parent at the size of the frame's pixels, showing them;
 	    false when that fails. The frame must be open already. */
-	bool open (HWND parent, double scale);
+	bool open (HWND parent);
 
 	/** Nothing to do at once: the redraw timer renders whatever the frame has marked. */
 	void invalidRect (const CRect& rect) override;
+	/** The window takes the size of the frame's pixels. */
 	void setSize (const CRect& size) override;
-	/** Window pixels per frame pixel; the window takes its new size at once. */
-	void setScale (double scale);
 
 	HWND getWindow () const { return window; }
 
@@ -44,12 +44,11 @@ private:
 	void mouseDown (int32_t button, bool doubleClick, WPARAM wParam, LPARAM lParam);
 	void mouseUp (int32_t button, WPARAM wParam, LPARAM lParam);
 	CPoint toFrame (LPARAM lParam) const;
-	/** The window's size for a frame size: whole pixels, rounded outwards. */
-	SIZE windowSizeOf (const CRect& frameSize) const;
+	/** The size of the frame's pixels, which the window takes one to one. */
+	SIZE pixelSize () const;
 
 	CFrame& frame;
 	HWND window {nullptr};
-	double scale {1.};
 	bool dragging {false};
 };
 
