@@ -166,18 +166,4 @@ tresult PluginInstance::syncControllerToComponent ()
 	return controllerPtr->setComponentState (stream);
 }
 
-int64 PluginInstance::findParameterByTitle (const std::u16string& title) const
-{
-	if (!controllerPtr)
-		return -1;
-	for (int32 i = 0; i < controllerPtr->getParameterCount (); ++i)
-	{
-		Vst::ParameterInfo info {};
-		if (controllerPtr->getParameterInfo (i, info) == kResultOk &&
-		    title == reinterpret_cast<const char16_t*> (info.title))
-			return info.id;
-	}
-	return -1;
-}
-
 } // namespace kvhost

@@ -52,9 +52,6 @@ public:
 	/** Hands the component's current state to the controller, as a host does after loading. */
 	tresult syncControllerToComponent ();
 
-	/** Finds a parameter of the controller by its title; -1 when there is none. */
-	int64 findParameterByTitle (const std::u16string& title) const;
-
 private:
 	PluginInstance () = default;
 
