@@ -1,7 +1,7 @@
 // Processing silence after a loud signal costs the same as processing the signal itself: the
 // filters never decay into subnormal numbers. Both sample sizes; the ratios of the two costs
 // are printed after the table.
-#include "module/parameters.h"
+#include "params/parameters.h"
 #include "processor/plugprocessor.h"
 
 #include "parameterchanges.h"

@@ -5,7 +5,7 @@
 // After the runs a summary gives the figures and their ratios as markdown tables; with
 // repetitions it uses the medians.
 #include "engine/eqengine.h"
-#include "module/parameters.h"
+#include "params/parameters.h"
 #include "processor/plugprocessor.h"
 
 #include "parameterchanges.h"

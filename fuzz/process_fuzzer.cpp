@@ -23,9 +23,9 @@
 //   6 getState          into a good stream (must give 260 bytes) and a refusing one
 //   7 terminate
 //   8 initialize
-#include "module/parameters.h"
+#include "params/parameters.h"
 #include "processor/plugprocessor.h"
-#include "processor/statestream.h"
+#include "params/statestream.h"
 
 #include "parameterchanges.h"
 #include "processbuffers.h"

@@ -3,9 +3,9 @@
 // processor always saves exactly 260 bytes afterwards, and the controller only ever shows
 // normalized values from 0 to 1.
 #include "controller/plugcontroller.h"
-#include "module/parameters.h"
+#include "params/parameters.h"
 #include "processor/plugprocessor.h"
-#include "processor/statestream.h"
+#include "params/statestream.h"
 
 #include "processbuffers.h"
 

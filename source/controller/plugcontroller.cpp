@@ -2,8 +2,8 @@
 
 #include "controller/rangeparameters.h"
 #include "controller/typedtext.h"
-#include "module/parameters.h"
-#include "processor/statestream.h"
+#include "params/parameters.h"
+#include "params/statestream.h"
 
 #include <cmath>
 #include <new>

@@ -1,6 +1,7 @@
 #include "engine/eqengine.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kv {
 

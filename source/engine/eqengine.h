@@ -9,19 +9,18 @@
 #pragma once
 
 #include "engine/biquadcoefficients.h"
+#include "engine/plugparams.h"
 #include "engine/recalledresult.h"
 #include "engine/sectionchain.h"
 #include "engine/simdpath.h"
-#include "processor/plugparams.h"
 
-#include "pluginterfaces/base/ftypes.h"
-
+#include <cstdint>
 #include <limits>
 
 namespace kv {
 
-using Steinberg::int16;
-using Steinberg::int32;
+using int16 = std::int16_t;
+using int32 = std::int32_t;
 
 constexpr int kNumSlots = 2 * kNumBands;
 constexpr int kLowShelfBand = 0;

@@ -1,7 +1,7 @@
 // The module's class factory: factory information and the two class records, built once per
 // process and registered again whenever the host asks for a factory after releasing the last.
 #include "controller/plugcontroller.h"
-#include "module/plugids.h"
+#include "params/plugids.h"
 #include "processor/plugprocessor.h"
 
 #include "public.sdk/source/main/pluginfactory.h"

@@ -1,5 +1,6 @@
 // The real-time path: parameter changes, silence, bypass and the sample loops. Nothing here
 // allocates, locks or waits.
+#include "params/parameters.h"
 #include "processor/plugprocessor.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"

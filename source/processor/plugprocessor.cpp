@@ -1,7 +1,7 @@
 #include "processor/plugprocessor.h"
 
-#include "module/plugids.h"
-#include "processor/statestream.h"
+#include "params/plugids.h"
+#include "params/statestream.h"
 
 #include <algorithm>
 #include <cmath>

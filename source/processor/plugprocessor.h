@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/eqengine.h"
-#include "processor/plugparams.h"
+#include "engine/plugparams.h"
 #include "processor/statehandover.h"
 
 #include "public.sdk/source/vst/vstaudioeffect.h"

@@ -2,7 +2,7 @@
 // the audio thread could block on.
 #pragma once
 
-#include "processor/plugparams.h"
+#include "engine/plugparams.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "controller/plugcontroller.h"
-#include "module/parameters.h"
-#include "processor/statestream.h"
+#include "params/parameters.h"
+#include "params/statestream.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"

@@ -1,5 +1,5 @@
 // The 260-byte state stream and the processor's getState and setState.
-#include "processor/statestream.h"
+#include "params/statestream.h"
 #include "processortestkit.h"
 
 #include <gtest/gtest.h>

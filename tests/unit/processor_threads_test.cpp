@@ -1,5 +1,5 @@
 // State loads and saves on the main thread while the audio thread processes.
-#include "processor/statestream.h"
+#include "params/statestream.h"
 #include "processortestkit.h"
 
 #include <gtest/gtest.h>

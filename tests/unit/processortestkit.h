@@ -1,6 +1,7 @@
 // Small helpers for driving a PlugProcessor directly in unit tests.
 #pragma once
 
+#include "params/parameters.h"
 #include "processor/plugprocessor.h"
 
 #include "parameterchanges.h"

@@ -1,7 +1,7 @@
 // Silence after a loud signal: the filters decay towards zero but never into subnormal numbers,
 // which processors handle many times slower than normal ones (the cost itself is measured by
 // bench/denormal_bench).
-#include "module/parameters.h"
+#include "params/parameters.h"
 #include "processortestkit.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // An hour of audio at 48000 Hz with random automation in every block: every output sample
 // stays finite and bounded, the smoothed level never leaves the range of its targets, and it
 // settles on its target once the automation stops.
-#include "module/parameters.h"
+#include "params/parameters.h"
 #include "processortestkit.h"
 
 #include <gtest/gtest.h>

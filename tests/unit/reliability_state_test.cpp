@@ -1,8 +1,8 @@
 // Damaged or hostile saved states: what the controller shows for them and what the processor
 // plays. Found by the state fuzzer.
 #include "controller/plugcontroller.h"
-#include "module/parameters.h"
-#include "processor/statestream.h"
+#include "params/parameters.h"
+#include "params/statestream.h"
 
 #include "public.sdk/source/common/memorystream.h"
 

@@ -1,4 +1,4 @@
-#include "module/parameters.h"
+#include "params/parameters.h"
 
 namespace kv {
 namespace {

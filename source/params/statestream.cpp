@@ -1,4 +1,4 @@
-#include "processor/statestream.h"
+#include "params/statestream.h"
 
 #include "base/source/fstreamer.h"
 

@@ -1,6 +1,8 @@
 // The one list of parameters that the processor and the controller agree on.
 #pragma once
 
+#include "engine/plugparams.h"
+
 #include "pluginterfaces/vst/vsttypes.h"
 
 #include <array>
@@ -9,8 +11,6 @@
 namespace kv {
 
 using Steinberg::Vst::ParamID;
-
-constexpr int kNumBands = 6;
 
 enum class ParamKind
 {

@@ -1,9 +1,11 @@
-// The processor's normalized parameter values; also the content of the state stream.
+// The processor's normalized parameter values: the engine's input, the content of the state
+// stream, and the record the controller reads that stream into. Standard types only, so that
+// every room of the plug-in can include it.
 #pragma once
 
-#include "module/parameters.h"
-
 namespace kv {
+
+constexpr int kNumBands = 6;
 
 struct BandParams
 {

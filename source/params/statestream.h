@@ -2,7 +2,7 @@
 // processor and read by both the processor and the controller.
 #pragma once
 
-#include "processor/plugparams.h"
+#include "engine/plugparams.h"
 
 #include "pluginterfaces/base/ibstream.h"
 

@@ -1,0 +1,42 @@
+#!/bin/sh
+# The plug-in's rooms and the rooms each may include ("sdk" stands for the VST3 SDK's folders,
+# "toolkit" for the editor toolkit). Dependencies point one way: a room includes only itself
+# and the rooms listed for it. Usage: check_includes.sh <source folder>
+set -eu
+source_dir=$1
+
+allowed () {
+	case $1 in
+	engine)     echo "engine" ;;
+	params)     echo "params engine sdk" ;;
+	processor)  echo "processor params engine sdk" ;;
+	controller) echo "controller params engine sdk toolkit" ;;
+	editor)     echo "editor controller params engine sdk toolkit" ;;
+	module)     echo "module processor controller editor params engine sdk toolkit" ;;
+	*)          echo "" ;;
+	esac
+}
+
+status=0
+for room_dir in "$source_dir"/*/; do
+	room=$(basename "$room_dir")
+	rooms=$(allowed "$room")
+	if [ -z "$rooms" ]; then
+		echo "unknown room: $room (add it to the map in $0)"
+		status=1
+		continue
+	fi
+	# Every quoted include, as file:target.
+	grep -rHo '^#include "[^"]*"' "$room_dir" | sed 's/#include "\(.*\)"/\1/' | while IFS=: read -r file target; do
+		first=${target%%/*}
+		case $first in
+		pluginterfaces|base|public.sdk) first=sdk ;;
+		vstgui) first=toolkit ;;
+		esac
+		case " $rooms " in
+		*" $first "*) ;;
+		*) echo "$file includes $target: $room may not depend on it"; exit 1 ;;
+		esac
+	done || status=1
+done
+exit $status
