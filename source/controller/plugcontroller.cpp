@@ -3,9 +3,11 @@
 #include "controller/rangeparameters.h"
 #include "controller/typedtext.h"
 #include "params/parameters.h"
+#include "params/peermessages.h"
 #include "params/statestream.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace kv {
@@ -117,6 +119,22 @@ tresult PLUGIN_API PlugController::getParamValueByString (Vst::ParamID id, Vst::
 	if (!parameter || !parameter->fromString (typed.ascii (), converted))
 		return kResultFalse;
 	valueNormalized = converted;
+	return kResultOk;
+}
+
+tresult PLUGIN_API PlugController::notify (Vst::IMessage* message)
+{
+	if (!message || !message->getMessageID () ||
+	    std::strcmp (message->getMessageID (), kSampleRateMessage) != 0)
+		return EditController::notify (message);
+
+	// A rate the processor would refuse is no rate to draw at.
+	double rate = 0.0;
+	Vst::IAttributeList* attributes = message->getAttributes ();
+	if (!attributes || attributes->getFloat (kSampleRateAttribute, rate) != kResultOk ||
+	    !std::isfinite (rate) || rate <= 0.0)
+		return kResultFalse;
+	processorSampleRate = rate;
 	return kResultOk;
 }
 

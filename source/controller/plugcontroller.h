@@ -33,6 +33,14 @@ public:
 	tresult PLUGIN_API getParamValueByString (Vst::ParamID id, Vst::TChar* string,
 	                                          Vst::ParamValue& valueNormalized) override;
 
+	/** Takes the processor's sample rate from its messages; others go to the base. */
+	tresult PLUGIN_API notify (Vst::IMessage* message) override;
+
+	/** The rate the processor designs its bands at, as it last announced it; 48000 Hz until
+	    an announcement arrives (and where the host never connects the two). */
+	double getProcessorSampleRate () const { return processorSampleRate; }
+	static constexpr double kDefaultDisplayRate = 48000.0;
+
 	//--- editor
 	/** The editor for the view name "editor"; switches knobs to linear mode. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
@@ -47,6 +55,7 @@ public:
 
 private:
 	AboutControllers aboutControllers;
+	double processorSampleRate = kDefaultDisplayRate;
 };
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "processor/plugprocessor.h"
 
+#include "params/peermessages.h"
 #include "params/plugids.h"
 #include "params/statestream.h"
 
@@ -81,6 +82,8 @@ tresult PLUGIN_API PlugProcessor::setupProcessing (Vst::ProcessSetup& setup)
 	{
 		sampleRate = setup.sampleRate;
 		maxBlockSize = setup.maxSamplesPerBlock;
+		rateFromHost = true;
+		announceSampleRate ();
 	}
 	return AudioEffect::setupProcessing (setup);
 }
@@ -96,6 +99,8 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 		sampleRate = processSetup.sampleRate;
 		maxBlockSize = processSetup.maxSamplesPerBlock;
 		setupWaiting = false;
+		rateFromHost = true;
+		announceSampleRate ();
 	}
 	if (!state)
 	{
@@ -122,6 +127,31 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 	appliedGeneration = loadedGeneration;
 	active = true;
 	return kResultOk;
+}
+
+tresult PLUGIN_API PlugProcessor::connect (Vst::IConnectionPoint* other)
+{
+	const tresult result = AudioEffect::connect (other);
+	if (result == kResultOk)
+	{
+		announcedRate = 0.0;
+		announceSampleRate ();
+	}
+	return result;
+}
+
+void PlugProcessor::announceSampleRate ()
+{
+	if (!rateFromHost || sampleRate == announcedRate || !getPeer ())
+		return;
+	IPtr<Vst::IMessage> message = owned (allocateMessage ());
+	if (!message)
+		return;
+	message->setMessageID (kSampleRateMessage);
+	if (Vst::IAttributeList* attributes = message->getAttributes ())
+		attributes->setFloat (kSampleRateAttribute, sampleRate);
+	if (sendMessage (message) == kResultOk)
+		announcedRate = sampleRate;
 }
 
 void PlugProcessor::updateCoefficients (bool start)

@@ -32,6 +32,9 @@ public:
 	tresult PLUGIN_API setupProcessing (Vst::ProcessSetup& setup) SMTG_OVERRIDE;
 	tresult PLUGIN_API setActive (TBool state) SMTG_OVERRIDE;
 
+	//--- connection to the controller (main thread)
+	tresult PLUGIN_API connect (Vst::IConnectionPoint* other) SMTG_OVERRIDE;
+
 	//--- audio thread
 	tresult PLUGIN_API process (Vst::ProcessData& data) SMTG_OVERRIDE;
 
@@ -64,12 +67,19 @@ private:
 	bool applyParameterChanges (Vst::IParameterChanges& changes);
 	/** Applies a state load waiting for the audio thread; true when there was one. */
 	bool takeLoadedState ();
+	/** Tells the controller the rate the designs run at, if a host set one up and the
+	    controller has not heard it yet. Main thread only. */
+	void announceSampleRate ();
 
 	/** Samples the work buffers hold; longer blocks are processed in pieces of this size. */
 	int32 workCapacity = 0;
 	bool active = false;
 	/** A setup arrived while active; setActive takes it from the base's processSetup. */
 	bool setupWaiting = false;
+	/** sampleRate came from a host's set-up (not the start value). */
+	bool rateFromHost = false;
+	/** The rate last sent to the controller; 0 when none was sent on this connection. */
+	double announcedRate = 0.0;
 
 	// State loads while active travel to the audio thread; the audio thread publishes the
 	// record it runs with, so the main thread can save it at any time.
