@@ -2,6 +2,8 @@
 // saved state. It keeps no state of its own beyond its parameter objects.
 #pragma once
 
+#include "engine/plugparams.h"
+
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
@@ -33,13 +35,18 @@ public:
 	tresult PLUGIN_API getParamValueByString (Vst::ParamID id, Vst::TChar* string,
 	                                          Vst::ParamValue& valueNormalized) override;
 
-	/** Takes the processor's sample rate from its messages; others go to the base. */
+	/** Takes the processor's sample rate from its messages; others go to the base. A new rate
+	    is announced to the controller's dependents (the open response displays) as kChanged. */
 	tresult PLUGIN_API notify (Vst::IMessage* message) override;
 
 	/** The rate the processor designs its bands at, as it last announced it; 48000 Hz until
 	    an announcement arrives (and where the host never connects the two). */
 	double getProcessorSampleRate () const { return processorSampleRate; }
 	static constexpr double kDefaultDisplayRate = 48000.0;
+
+	/** The parameters' normalized values as the record the processor plays from; the shelves'
+	    Q, which no parameter drives, keeps its start value. */
+	PlugParams normalizedRecord ();
 
 	//--- editor
 	/** The editor for the view name "editor"; switches knobs to linear mode. */
