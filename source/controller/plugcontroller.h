@@ -51,6 +51,10 @@ public:
 	//--- editor
 	/** The editor for the view name "editor"; switches knobs to linear mode. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
+	/** The response display for the custom view name "ResponseDisplay". */
+	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
+	                                 const VSTGUI::IUIDescription* description,
+	                                 VSTGUI::VST3Editor* editor) override;
 	/** An about controller for the "AboutController" part of the description. */
 	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr name,
 	                                          const VSTGUI::IUIDescription* description,

@@ -1,5 +1,6 @@
 #include "referenceeditor.h"
 
+#include "editor/kvresponsedisplay.h"
 #include "processor/plugprocessor.h"
 
 #include "vstgui/lib/controls/cknob.h"
@@ -50,6 +51,23 @@ CPoint ReferenceEditor::knobCentre (Vst::ParamID id) const
 			CView* child = container.getView (i);
 			if (auto* knob = dynamic_cast<CKnob*> (child); knob && knob->getTag () == static_cast<int32_t> (id))
 				centre = knob->translateToFrame (knob->getViewSize ().getCenter ());
+			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
+				search (*inner);
+		}
+	};
+	search (frame ());
+	return centre;
+}
+
+CPoint ReferenceEditor::handleCentre (int band) const
+{
+	CPoint centre (-1., -1.);
+	std::function<void (const CViewContainer&)> search = [&] (const CViewContainer& container) {
+		for (uint32_t i = 0; i < container.getNbViews (); ++i)
+		{
+			CView* child = container.getView (i);
+			if (auto* display = dynamic_cast<kv::KvResponseDisplay*> (child))
+				centre = display->translateToFrame (display->handleCentre (band));
 			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
 				search (*inner);
 		}

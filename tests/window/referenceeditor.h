@@ -25,6 +25,8 @@ public:
 	VSTGUI::CFrame& frame () const { return *editor->getFrame (); }
 	/** The centre of the knob that edits the parameter, in frame coordinates. */
 	VSTGUI::CPoint knobCentre (Steinberg::Vst::ParamID id) const;
+	/** The centre of a band's handle on the response display, in frame coordinates. */
+	VSTGUI::CPoint handleCentre (int band) const;
 	double param (Steinberg::Vst::ParamID id) const { return controller->getParamNormalized (id); }
 	/** The frame's pixels after every pending redraw. */
 	const VSTGUI::PixelBuffer& render ();
