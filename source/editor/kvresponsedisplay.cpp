@@ -268,8 +268,9 @@ void KvResponseDisplay::draw (CDrawContext* context)
 void KvResponseDisplay::drawGrid (CDrawContext& context)
 {
 	const CRect& size = getViewSize ();
+	// A plain rectangle: an opaque aligned fill writes pixels without blending them.
 	context.setFillColor (style.background);
-	context.drawRoundRect (size, 4., kDrawFilled);
+	context.drawRect (size, kDrawFilled);
 
 	context.setLineWidth (1.);
 	context.setFont (style.labelFont);
@@ -378,9 +379,16 @@ void KvResponseDisplay::drawHandles (CDrawContext& context)
 			context.setFillColor (style.background);
 			context.drawEllipse (circle, kDrawFilledAndStroked);
 		}
-		// The name sits above the handle, or below it near the top edge.
-		const CCoord labelTop = centre.y - kHandleRadius - 15. < axes.top ? centre.y + kHandleRadius + 1.
-		                                                                   : centre.y - kHandleRadius - 15.;
+		// The name sits on the side away from the 0 dB line (a cut's below its handle), and
+		// inside the plot near its edges.
+		const CCoord above = centre.y - kHandleRadius - 15.;
+		const CCoord below = centre.y + kHandleRadius + 1.;
+		const bool cut = engine.slotGain[band] * engine.rangeFactor < 0.0;
+		CCoord labelTop = cut ? below : above;
+		if (labelTop < axes.top)
+			labelTop = below;
+		else if (labelTop + 14. > axes.bottom)
+			labelTop = above;
 		context.setFontColor (colour);
 		context.drawString (kBandNames[band], CRect (centre.x - 20., labelTop, centre.x + 20., labelTop + 14.),
 		                    kCenterText);

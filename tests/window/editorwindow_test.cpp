@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace kvtest {
 namespace {
@@ -105,7 +107,15 @@ TEST_P (EditorWindowTest, GesturesEditTheParameterAsTheToolkitDoes)
 TEST_P (EditorWindowTest, DraggingTheMF2HandleEditsFrequencyAndGainAsTheToolkitDoes)
 {
 	ASSERT_TRUE (reference.isOpen ());
-	EditorWindowSession session (GetParam ());
+	// The peaking bands start on one spot, where the topmost handle (MF4) is grabbed: MF2 is
+	// left alone there, the others moved away.
+	std::vector<std::string> options;
+	for (const char* setting : {"Freq_MF1=100", "Freq_MF3=2500", "Freq_MF4=6000"})
+	{
+		ASSERT_TRUE (reference.set (setting)) << setting;
+		options.insert (options.end (), {"--set", setting});
+	}
+	EditorWindowSession session (GetParam (), options);
 	ASSERT_TRUE (session.awaitOpened ());
 	const CPoint handle = reference.handleCentre (kMF2);
 	ASSERT_GE (handle.x, 0.);

@@ -1,6 +1,7 @@
 #include "referenceeditor.h"
 
 #include "editor/kvresponsedisplay.h"
+#include "parametersettings.h"
 #include "processor/plugprocessor.h"
 
 #include "vstgui/lib/controls/cknob.h"
@@ -57,6 +58,16 @@ CPoint ReferenceEditor::knobCentre (Vst::ParamID id) const
 	};
 	search (frame ());
 	return centre;
+}
+
+bool ReferenceEditor::set (const std::string& assignment)
+{
+	kvhost::ParameterSetting setting;
+	std::string error;
+	if (!kvhost::parseParameterSetting (controller, assignment, setting, error))
+		return false;
+	controller->setParamNormalized (setting.id, setting.normalized);
+	return true;
 }
 
 CPoint ReferenceEditor::handleCentre (int band) const

@@ -10,6 +10,7 @@
 
 #include "pluginterfaces/base/smartpointer.h"
 
+#include <string>
 #include <vector>
 
 namespace kvtest {
@@ -28,6 +29,8 @@ public:
 	/** The centre of a band's handle on the response display, in frame coordinates. */
 	VSTGUI::CPoint handleCentre (int band) const;
 	double param (Steinberg::Vst::ParamID id) const { return controller->getParamNormalized (id); }
+	/** Sets a parameter from "Title=Value" as the window host's --set option does. */
+	bool set (const std::string& assignment);
 	/** The frame's pixels after every pending redraw. */
 	const VSTGUI::PixelBuffer& render ();
 
