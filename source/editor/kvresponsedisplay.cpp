@@ -7,6 +7,8 @@
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/utf8.h"
 
+#include "base/source/updatehandler.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -63,7 +65,9 @@ KvResponseDisplay::KvResponseDisplay (const CRect& size, PlugController& control
   listener (Steinberg::owned (new ChangeListener (*this)))
 {
 	// Every parameter and the processor's rate reach the curve, from the host, a state load, a
-	// knob or this display alike.
+	// knob or this display alike. Change notifications reach dependents only through an update
+	// handler, which the editor makes too.
+	Steinberg::UpdateHandler::instance ();
 	for (const ParamSpec& entry : parameterTable ())
 		if (auto* parameter = controller.getParameterObject (entry.id))
 			parameter->addDependent (listener);
