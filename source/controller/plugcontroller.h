@@ -29,14 +29,20 @@ public:
 	    throw out of the host call). */
 	tresult PLUGIN_API getParameterInfo (int32 paramIndex, Vst::ParameterInfo& info) override;
 
-	/** The parameter's own conversion, for text that starts with a finite number only. */
+	/** Reads typed values as people type them for the units ("2.5k", "-3 dB", "50 %", "On"),
+	    clamped to the range; refuses any other text and numbers that are not finite. */
 	tresult PLUGIN_API getParamValueByString (Vst::ParamID id, Vst::TChar* string,
 	                                          Vst::ParamValue& valueNormalized) override;
 
 	//--- editor
-	/** The editor for the view name "editor"; switches knobs to linear mode. */
+	/** The editor for the view name "editor"; switches knobs to linear mode. On Linux the
+	    editor starts at the user's saved zoom, else at the one Xft.dpi suggests. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
-	/** An about controller for the "AboutController" part of the description. */
+	/** Gives each knob the wheel step of its parameter. */
+	VSTGUI::CView* verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes,
+	                           const VSTGUI::IUIDescription* description, VSTGUI::VST3Editor* editor) override;
+	/** An about controller for the "AboutController" part of the description, a zoom
+	    controller for "ZoomController". */
 	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr name,
 	                                          const VSTGUI::IUIDescription* description,
 	                                          VSTGUI::VST3Editor* editor) override;
