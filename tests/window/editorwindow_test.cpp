@@ -17,6 +17,7 @@ namespace {
 using namespace VSTGUI;
 
 constexpr Steinberg::Vst::ParamID kGainMF2 = 11;
+constexpr Steinberg::Vst::ParamID kFreqMF2 = 12;
 constexpr int kReopenCycles = 5;
 // Anti-aliased edges may round one step differently when the window system copies pixels.
 constexpr int kChannelTolerance = 2;
@@ -97,6 +98,63 @@ TEST_P (EditorWindowTest, GesturesEditTheParameterAsTheToolkitDoes)
 		EXPECT_EQ (countMismatches (shown, reference.render (), kChannelTolerance), 0)
 		    << keepReference (reference.render (), "gesture");
 	}
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+/** Runs xdotool with the pointer on a frame point first. */
+int xdotoolAt (const CPoint& at, const ScreenMapping& screen, const std::string& actions)
+{
+	int x = 0;
+	int y = 0;
+	screen.toScreen (at, x, y);
+	return std::system (("xdotool mousemove " + std::to_string (x) + " " + std::to_string (y) + " " + actions).c_str ());
+}
+
+bool editsOf (const std::vector<std::string>& lines, size_t fromLine, Steinberg::Vst::ParamID id)
+{
+	const std::string number = " " + std::to_string (id);
+	for (size_t i = fromLine; i < lines.size (); ++i)
+		if (lines[i].rfind ("Edit" + number) != std::string::npos)
+			return true;
+	return false;
+}
+
+// The host's keys pass the editor while no field is open; a click on a value box opens its
+// field, which takes the keyboard: Escape leaves the value, typed text and Enter set it.
+TEST_P (EditorWindowTest, ValueBoxesTakeTypedValuesAndLeaveTheHostItsKeys)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	const CPoint box = reference.valueBoxCentre (kFreqMF2);
+	ASSERT_GE (box.x, 0.);
+	const double before = reference.param (kFreqMF2);
+
+	ASSERT_EQ (xdotoolAt (box, session.screen, "sleep 0.3 key space"), 0);
+	EXPECT_EQ (session.process ().waitFor ("hostKey"), "hostKey space");
+
+	size_t firstLine = session.process ().lines ().size ();
+	ASSERT_EQ (xdotoolAt (box, session.screen, "click 1 sleep 0.5 type 5"), 0);
+	ASSERT_EQ (std::system ("xdotool sleep 0.3 key Escape sleep 0.3 key space"), 0);
+	// Space reaches the host again only once the field has closed.
+	EXPECT_EQ (session.process ().waitFor ("hostKey"), "hostKey space");
+	EXPECT_FALSE (editsOf (session.process ().lines (), firstLine, kFreqMF2));
+
+	firstLine = session.process ().lines ().size ();
+	ASSERT_EQ (xdotoolAt (box, session.screen, "click 1 sleep 0.5 type 2.5k"), 0);
+	ASSERT_EQ (std::system ("xdotool sleep 0.3 key Return"), 0);
+	ASSERT_TRUE (reference.typeValue (kFreqMF2, "2.5k"));
+	const double expected = reference.param (kFreqMF2);
+	ASSERT_NE (expected, before);
+	EXPECT_NEAR (session.awaitSettledEdit (kFreqMF2, expected, firstLine), expected, 1e-12);
+	int begins = 0;
+	std::optional<double> lastValue;
+	EXPECT_TRUE (editsAreBracketed (session.process ().lines (), firstLine, kFreqMF2, begins, lastValue));
+	EXPECT_EQ (begins, 1);
+	// The value box shows the typed value, and the field has gone.
+	const PixelBuffer shown = session.screenshot ("typed");
+	ASSERT_EQ (shown.getWidth (), reference.render ().getWidth ());
+	EXPECT_EQ (countMismatches (shown, reference.render (), kChannelTolerance), 0) << keepReference (reference.render (), "typed");
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 }
 

@@ -10,6 +10,7 @@
 
 #include "pluginterfaces/base/smartpointer.h"
 
+#include <string>
 #include <vector>
 
 namespace kvtest {
@@ -25,11 +26,18 @@ public:
 	VSTGUI::CFrame& frame () const { return *editor->getFrame (); }
 	/** The centre of the knob that edits the parameter, in frame coordinates. */
 	VSTGUI::CPoint knobCentre (Steinberg::Vst::ParamID id) const;
+	/** The centre of the parameter's value box, which takes typed values. */
+	VSTGUI::CPoint valueBoxCentre (Steinberg::Vst::ParamID id) const;
+	/** Applies a typed value as the editor does; false when the editor refuses it. */
+	bool typeValue (Steinberg::Vst::ParamID id, const std::string& text) { return editor->enterValueText (id, text); }
 	double param (Steinberg::Vst::ParamID id) const { return controller->getParamNormalized (id); }
 	/** The frame's pixels after every pending redraw. */
 	const VSTGUI::PixelBuffer& render ();
 
 private:
+	template <typename Control>
+	VSTGUI::CPoint centreOf (Steinberg::Vst::ParamID id) const;
+
 	Steinberg::IPtr<kv::PlugController> controller;
 	Steinberg::IPtr<Steinberg::IPlugView> view;
 	VSTGUI::VST3Editor* editor {nullptr};
