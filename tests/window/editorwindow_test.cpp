@@ -6,10 +6,14 @@
 #include "hostsundertest.h"
 #include "referenceeditor.h"
 
+#include "editor/zoomsettings.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace kvtest {
 namespace {
@@ -305,6 +309,45 @@ TEST_P (RunLoopHostTest, AHostWithoutRunLoopGetsNoWindow)
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 	for (const std::string& line : session.process ().lines ())
 		EXPECT_NE (line.rfind ("opened", 0), 0u) << line;
+}
+
+// Linux hosts give no content scale: the editor's own zoom asks the host for the size and
+// draws at that scale, and the mouse lands where it points.
+TEST_P (RunLoopHostTest, TheZoomResizesTheWindowAndDrawsAtThatScale)
+{
+	ReferenceEditor reference (resourceFolder ());
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	const CRect selector = reference.zoomSelectorArea ();
+	ASSERT_FALSE (selector.isEmpty ());
+	const double zoom = kv::kZoomFactors[1];
+	CPoint segment (selector.left + selector.getWidth () * 1.5 / kv::kZoomFactors.size (), selector.getCenter ().y);
+	ASSERT_EQ (xdotoolAt (segment, session.screen, "click 1"), 0);
+	// The same click on the reference zooms it alike.
+	reference.frame ().onMouseDown (segment, CButtonState (kLButton));
+	reference.frame ().onMouseUp (segment, CButtonState (kLButton));
+	ASSERT_EQ (reference.frame ().getScaleFactor (), zoom);
+	std::this_thread::sleep_for (std::chrono::milliseconds (500));
+	const PixelBuffer& expected = reference.render ();
+	const PixelBuffer shown = session.screenshot ("zoomed");
+	EXPECT_EQ (shown.getWidth (), expected.getWidth ());
+	EXPECT_EQ (shown.getHeight (), expected.getHeight ());
+	EXPECT_EQ (countMismatches (shown, expected, kChannelTolerance), 0) << keepReference (expected, "zoomed");
+
+	ScreenMapping zoomed = session.screen;
+	zoomed.scale = zoom;
+	const Gesture& drag = kGestures[0];
+	const CPoint knob = reference.knobCentre (kGainMF2);
+	const size_t firstLine = session.process ().lines ().size ();
+	replay (drag, knob, zoomed, reference.frame ());
+	ASSERT_EQ (std::system (xdotoolCommand (drag, knob, zoomed).c_str ()), 0);
+	const double expectedValue = reference.param (kGainMF2);
+	EXPECT_NEAR (session.awaitSettledEdit (kGainMF2, expectedValue, firstLine), expectedValue, 1e-9);
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+	// The choice was saved for the next editor: the tests that follow start at 100 % again.
+	EXPECT_EQ (kv::readZoomSetting (kv::zoomSettingsPath ()), zoom);
+	EXPECT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 1.0));
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, RunLoopHostTest, testing::ValuesIn (linuxHosts ()), hostName);

@@ -3,6 +3,7 @@
 #include "processor/plugprocessor.h"
 
 #include "vstgui/lib/controls/cknob.h"
+#include "vstgui/lib/controls/csegmentbutton.h"
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/vstguiinit.h"
 
@@ -50,6 +51,23 @@ CPoint ReferenceEditor::knobCentre (Vst::ParamID id) const
 CPoint ReferenceEditor::valueBoxCentre (Vst::ParamID id) const
 {
 	return centreOf<CTextEdit> (id);
+}
+
+CRect ReferenceEditor::zoomSelectorArea () const
+{
+	CRect area;
+	std::function<void (const CViewContainer&)> search = [&] (const CViewContainer& container) {
+		for (uint32_t i = 0; i < container.getNbViews (); ++i)
+		{
+			CView* child = container.getView (i);
+			if (dynamic_cast<CSegmentButton*> (child) && child->isVisible ())
+				area = child->getFrameRect ();
+			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
+				search (*inner);
+		}
+	};
+	search (frame ());
+	return area;
 }
 
 template <typename Control>
