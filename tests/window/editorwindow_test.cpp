@@ -54,6 +54,13 @@ namespace {
 class EditorWindowTest : public testing::TestWithParam<HostUnderTest>
 {
 protected:
+	void SetUp () override
+	{
+		// Only Linux editors offer a zoom of their own.
+		if (!GetParam ().reportsRunLoop && reference.isOpen ())
+			reference.hideZoomControl ();
+	}
+
 	ReferenceEditor reference {resourceFolder ()};
 };
 

@@ -30,6 +30,8 @@ public:
 	VSTGUI::CPoint valueBoxCentre (Steinberg::Vst::ParamID id) const;
 	/** The zoom control's area in frame coordinates (empty when the editor shows none). */
 	VSTGUI::CRect zoomSelectorArea () const;
+	/** Hides the zoom control, as the Windows editor does (the host's scale rules there). */
+	void hideZoomControl ();
 	/** Applies a typed value as the editor does; false when the editor refuses it. */
 	bool typeValue (Steinberg::Vst::ParamID id, const std::string& text) { return editor->enterValueText (id, text); }
 	double param (Steinberg::Vst::ParamID id) const { return controller->getParamNormalized (id); }
