@@ -104,26 +104,24 @@ bool parseParameterSetting (Vst::IEditController* controller, const std::string&
 	if (matchStepText (controller, info, setting.valueText, setting.normalized, stepTexts))
 		return true;
 
-	double number = 0.0;
-	if (!readNumber (setting.valueText, number))
-	{
-		error = what + ": \"" + setting.valueText + "\" is not a number" +
-		        (units.empty () ? "" : " (give the value in " + units + ", without the units)") +
-		        (stepTexts.empty () ? "" : "; the value texts are " + stepTexts);
-		return false;
-	}
+	// The plug-in reads its own forms ("1k", "-3 dB", "50 %"); the host only hands it the text.
 	std::u16string typed = toUtf16 (setting.valueText);
 	if (controller->getParamValueByString (info.id, reinterpret_cast<Vst::TChar*> (&typed[0]),
 	                                       setting.normalized) != kResultOk)
 	{
-		error = what + ": the plug-in does not accept this value";
+		error = what + ": \"" + setting.valueText + "\" is not a number" +
+		        (units.empty () ? "" : " in " + units) +
+		        (stepTexts.empty () ? "" : "; the value texts are " + stepTexts);
 		return false;
 	}
 
 	const double plainLow = controller->normalizedParamToPlain (info.id, 0.0);
 	const double plainHigh = controller->normalizedParamToPlain (info.id, 1.0);
+	// A plain number outside the range is refused rather than moved to the range's end.
+	double number = 0.0;
+	const bool plainNumber = readNumber (setting.valueText, number);
 	if (!(setting.normalized >= 0.0 && setting.normalized <= 1.0) ||
-	    !withinRange (number, plainLow, plainHigh))
+	    (plainNumber && !withinRange (number, plainLow, plainHigh)))
 	{
 		error = what + ": the value lies outside the range of " + setting.title + ", " +
 		        formatNumber (std::min (plainLow, plainHigh)) + " to " +

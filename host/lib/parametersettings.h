@@ -1,5 +1,5 @@
 // Parameter settings typed as text, "Title=Value", converted the way a host converts a value
-// typed into its parameter list: through the controller's getParamValueByString, after the
+// typed into its parameter list: through the controller's getParamValueByString, with the
 // checks a host makes of its own so that a mistyped value is refused instead of guessed.
 #pragma once
 
@@ -20,11 +20,11 @@ struct ParameterSetting
 	Vst::ParamValue normalized;
 };
 
-/** Converts "Title=Value". The value is a decimal number in the parameter's plain units
-    (refused when it lies outside the plain range the controller reports) or, for a stepped
-    parameter, one of its value texts ("On"), compared without regard to case. Returns false
-    and fills error for an unknown title (the error lists the valid ones) or a value that does
-    not parse, is refused by the controller or lies outside the range. */
+/** Converts "Title=Value". The value is what the controller's getParamValueByString accepts
+    (for this plug-in: a number in the parameter's plain units, with or without them, "1k" for
+    1000 Hz) or, for a stepped parameter, one of its value texts ("On"), compared without regard
+    to case. Returns false and fills error for an unknown title (the error lists the valid
+    ones), a value the controller refuses, or a plain number outside the range. */
 bool parseParameterSetting (Vst::IEditController* controller, const std::string& assignment,
                             ParameterSetting& setting, std::string& error);
 

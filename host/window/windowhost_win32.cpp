@@ -4,6 +4,7 @@
 
 #include "commandqueue.h"
 #include "hostplugframe.h"
+#include "lineoutput.h"
 #include "pngfile.h"
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -11,6 +12,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cwctype>
 #include <iostream>
 #include <thread>
 
@@ -225,7 +227,7 @@ public:
 			{
 				if (message.hwnd == nullptr && message.message == kCommandMessage)
 					takeCommand (message);
-				else
+				else if (!forwardKey (message))
 				{
 					TranslateMessage (&message);
 					DispatchMessageW (&message);
@@ -284,9 +286,49 @@ private:
 		MSG message;
 		while (PeekMessageW (&message, nullptr, 0, kCommandMessage - 1, PM_REMOVE))
 		{
+			if (forwardKey (message))
+				continue;
 			TranslateMessage (&message);
 			DispatchMessageW (&message);
 		}
+	}
+
+	// Keys that reach the host's own window go to the view first, as hosts forward them; what
+	// it leaves is the host's, which says so: "hostKey space". Keys for the view's own window
+	// (a text field holds the focus) take the usual way.
+	bool forwardKey (const MSG& message)
+	{
+		if (!view || !window || message.hwnd != window || (message.message != WM_KEYDOWN && message.message != WM_KEYUP))
+			return false;
+		struct Named
+		{
+			WPARAM key;
+			int16 code;
+			const char* name;
+		};
+		static const Named named[] = {{VK_BACK, 1, "BackSpace"}, {VK_TAB, 2, "Tab"},     {VK_RETURN, 4, "Return"},
+		                              {VK_ESCAPE, 6, "Escape"},  {VK_SPACE, 7, "space"}, {VK_LEFT, 11, "Left"},
+		                              {VK_UP, 12, "Up"},         {VK_RIGHT, 13, "Right"}, {VK_DOWN, 14, "Down"},
+		                              {VK_DELETE, 22, "Delete"}};
+		int16 code = 0;
+		std::string name;
+		for (const Named& key : named)
+			if (key.key == message.wParam)
+			{
+				code = key.code;
+				name = key.name;
+			}
+		const auto character = static_cast<char16> (MapVirtualKeyW (static_cast<UINT> (message.wParam), 2 /* MAPVK_VK_TO_CHAR */) & 0xFFFF);
+		const char16 typed = character >= 0x20 ? static_cast<char16> (std::towlower (character)) : 0;
+		if (name.empty ())
+			name = typed >= 0x20 && typed < 0x7F ? std::string (1, static_cast<char> (typed)) : "?";
+		const int16 modifiers = static_cast<int16> ((GetKeyState (VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState (VK_MENU) < 0 ? 2 : 0) |
+		                                            (GetKeyState (VK_CONTROL) < 0 ? 8 : 0));
+		const tresult used = message.message == WM_KEYDOWN ? view->onKeyDown (typed, code, modifiers)
+		                                                   : view->onKeyUp (typed, code, modifiers);
+		if (message.message == WM_KEYDOWN && used != kResultTrue)
+			printLine ("hostKey %s", name.c_str ());
+		return true;
 	}
 
 	tresult resizeWindow (IPlugView* resized, ViewRect* newSize)

@@ -6,8 +6,11 @@
 #include "pngfile.h"
 #include "pollrunloop.h"
 
+#include "lineoutput.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +34,35 @@ uint8_t channel (unsigned long pixel, unsigned long mask)
 		++shift;
 	const unsigned long maximum = mask >> shift;
 	return static_cast<uint8_t> ((((pixel & mask) >> shift) * 255 + maximum / 2) / maximum);
+}
+
+// The VST3 virtual key codes (pluginterfaces/base/keycodes.h) of the keys a host forwards
+// without a character.
+int16 virtualKeyOf (KeySym keysym)
+{
+	switch (keysym)
+	{
+		case XK_BackSpace: return 1;
+		case XK_Tab: return 2;
+		case XK_Return: return 4;
+		case XK_Escape: return 6;
+		case XK_space: return 7;
+		case XK_End: return 9;
+		case XK_Home: return 10;
+		case XK_Left: return 11;
+		case XK_Up: return 12;
+		case XK_Right: return 13;
+		case XK_Down: return 14;
+		case XK_KP_Enter: return 19;
+		case XK_Delete: return 22;
+		default: return 0;
+	}
+}
+
+// The VST3 modifier flags: Shift 1, Alt 2, Ctrl 8.
+int16 modifiersOf (unsigned int state)
+{
+	return static_cast<int16> (((state & ShiftMask) ? 1 : 0) | ((state & Mod1Mask) ? 2 : 0) | ((state & ControlMask) ? 8 : 0));
 }
 
 class X11WindowHost : public WindowHost
@@ -70,9 +102,11 @@ public:
 		                              static_cast<unsigned> (std::max (1, size.getHeight ())), 0,
 		                              BlackPixel (display, screen), BlackPixel (display, screen));
 		XStoreName (display, window, "kvquill-window");
-		XSelectInput (display, window, StructureNotifyMask);
+		XSelectInput (display, window, StructureNotifyMask | KeyPressMask | KeyReleaseMask);
 		XMapWindow (display, window);
 		waitForMap ();
+		// The window gets the keyboard, as a window manager gives it to the active window.
+		XSetInputFocus (display, window, RevertToPointerRoot, CurrentTime);
 
 		FUnknown* offered = options.offerRunLoop ? static_cast<Linux::IRunLoop*> (runLoop.get ()) : nullptr;
 		plugFrame = owned (new HostPlugFrame ([this] (IPlugView* v, ViewRect* r) { return resizeWindow (v, r); }, offered));
@@ -243,6 +277,29 @@ private:
 		{
 			XEvent event;
 			XNextEvent (display, &event);
+			if ((event.type == KeyPress || event.type == KeyRelease) && event.xkey.window == window)
+				forwardKey (event.xkey);
+		}
+	}
+
+	// Keys reach the view first, as hosts forward them; what it leaves is the host's, which
+	// says so: "hostKey space".
+	void forwardKey (XKeyEvent& key)
+	{
+		if (!view)
+			return;
+		char text[8] = {};
+		KeySym keysym = NoSymbol;
+		const int length = XLookupString (&key, text, sizeof (text) - 1, &keysym, nullptr);
+		const int16 keyCode = virtualKeyOf (keysym);
+		const auto character = static_cast<char16> (length == 1 ? static_cast<unsigned char> (text[0]) : 0);
+		const char16 shown = character >= 0x20 ? character : 0;
+		const tresult used = key.type == KeyPress ? view->onKeyDown (shown, keyCode, modifiersOf (key.state))
+		                                          : view->onKeyUp (shown, keyCode, modifiersOf (key.state));
+		if (key.type == KeyPress && used != kResultTrue)
+		{
+			const char* name = XKeysymToString (keysym);
+			printLine ("hostKey %s", name ? name : "?");
 		}
 	}
 

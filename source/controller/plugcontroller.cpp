@@ -6,6 +6,7 @@
 #include "params/peermessages.h"
 #include "params/statestream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -72,6 +73,11 @@ tresult PLUGIN_API PlugController::initialize (FUnknown* context)
 		else
 			parameters.addParameter (createRangeParameter (entry));
 	}
+	// The processor runs every band from the start, before any state reaches this controller
+	// (some hosts never hand over the first one): the switches show that, while their
+	// defaults stay off.
+	for (int band = 0; band < kNumBands; ++band)
+		setParamNormalized (ParamIds::enabled (band), switchValue (true));
 	return kResultOk;
 }
 
@@ -110,15 +116,26 @@ tresult PLUGIN_API PlugController::getParameterInfo (int32 paramIndex, Vst::Para
 tresult PLUGIN_API PlugController::getParamValueByString (Vst::ParamID id, Vst::TChar* string,
                                                           Vst::ParamValue& valueNormalized)
 {
-	// A non-finite number would reach the parameter and the processor as NaN or infinity.
-	const TypedText typed (string);
-	if (!typed.startsWithFiniteNumber ())
-		return kResultFalse;
 	Vst::Parameter* parameter = getParameterObject (id);
-	Vst::ParamValue converted = 0.0;
-	if (!parameter || !parameter->fromString (typed.ascii (), converted))
+	if (!parameter || !string)
 		return kResultFalse;
-	valueNormalized = converted;
+	const TypedText typed (string);
+	const Vst::ParameterInfo& info = parameter->getInfo ();
+	// A switch also takes its own value texts; its numbers are normalized values.
+	if (info.stepCount == 1 && (typed.isWord ("on") || typed.isWord ("off")))
+	{
+		valueNormalized = switchValue (typed.isWord ("on"));
+		return kResultOk;
+	}
+	const std::optional<double> plain = typed.plainValue (reinterpret_cast<const char16_t*> (info.units));
+	if (!plain)
+		return kResultFalse;
+	// Values beyond the range take its nearer end; the exponential mapping has no value at
+	// all for a plain value of 0 or below.
+	if (auto* range = dynamic_cast<Vst::RangeParameter*> (parameter))
+		valueNormalized = range->toNormalized (std::clamp (*plain, range->getMin (), range->getMax ()));
+	else
+		valueNormalized = std::clamp (*plain, 0.0, 1.0);
 	return kResultOk;
 }
 

@@ -31,7 +31,8 @@ public:
 	    throw out of the host call). */
 	tresult PLUGIN_API getParameterInfo (int32 paramIndex, Vst::ParameterInfo& info) override;
 
-	/** The parameter's own conversion, for text that starts with a finite number only. */
+	/** Reads typed values as people type them for the units ("2.5k", "-3 dB", "50 %", "On"),
+	    clamped to the range; refuses any other text and numbers that are not finite. */
 	tresult PLUGIN_API getParamValueByString (Vst::ParamID id, Vst::TChar* string,
 	                                          Vst::ParamValue& valueNormalized) override;
 
@@ -49,13 +50,22 @@ public:
 	PlugParams normalizedRecord ();
 
 	//--- editor
-	/** The editor for the view name "editor"; switches knobs to linear mode. */
+	/** The editor for the view name "editor"; switches knobs to linear mode. On Linux the
+	    editor starts at the user's saved zoom, else at the one Xft.dpi suggests. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
 	/** The response display for the custom view name "ResponseDisplay". */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
 	                                 VSTGUI::VST3Editor* editor) override;
-	/** An about controller for the "AboutController" part of the description. */
+	/** The parameter under a point of the editor for the host (IParameterFinder): a curve
+	    handle's Gain; the editor finds its bound controls itself. */
+	bool findParameter (const VSTGUI::CPoint& pos, Vst::ParamID& paramID,
+	                    VSTGUI::VST3Editor* editor) override;
+	/** Gives each knob the wheel step of its parameter. */
+	VSTGUI::CView* verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes,
+	                           const VSTGUI::IUIDescription* description, VSTGUI::VST3Editor* editor) override;
+	/** An about controller for the "AboutController" part of the description, a zoom
+	    controller for "ZoomController". */
 	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr name,
 	                                          const VSTGUI::IUIDescription* description,
 	                                          VSTGUI::VST3Editor* editor) override;

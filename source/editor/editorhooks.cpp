@@ -1,11 +1,21 @@
-// The edit controller's editor side: the editor view, the response display and the about
-// panel's sub-controller.
+// The edit controller's editor side: the editor view at the user's zoom, the response display,
+// the knobs' wheel steps, and the sub-controllers of the about panel and the zoom control.
 #include "controller/plugcontroller.h"
 #include "editor/kvresponsedisplay.h"
 #include "editor/plugaboutcontroller.h"
+#include "editor/wheelsteps.h"
+#include "editor/zoomcontroller.h"
+#include "editor/zoomsettings.h"
+#include "params/parameters.h"
 
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/controls/cknob.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 #include "vstgui/uidescription/iuidescription.h"
+
+#if !defined(_WIN32)
+#include "vstgui/lib/platform/linux/x11resources.h"
+#endif
 
 #include <cstring>
 #include <new>
@@ -37,6 +47,16 @@ ResponseDisplayStyle displayStyle (const VSTGUI::IUIDescription* description)
 	return style;
 }
 
+#if !defined(_WIN32)
+/** The user's saved zoom, else the one that suits the display. */
+double startingZoom ()
+{
+	if (const auto saved = readZoomSetting (zoomSettingsPath ()))
+		return *saved;
+	return zoomForDpi (VSTGUI::X11::readXftDpi ().value_or (0.0));
+}
+#endif
+
 } // namespace
 
 IPlugView* PLUGIN_API PlugController::createView (FIDString name)
@@ -44,7 +64,24 @@ IPlugView* PLUGIN_API PlugController::createView (FIDString name)
 	if (!name || std::strcmp (name, "editor") != 0)
 		return nullptr;
 	setKnobMode (kLinearKnobMode);
-	return new (std::nothrow) VSTGUI::VST3Editor (this, "view", "plug.uidesc");
+	auto* editor = new (std::nothrow) VSTGUI::VST3Editor (this, "view", "plug.uidesc");
+#if !defined(_WIN32)
+	// Linux hosts give no content scale: the size they ask for first is the zoomed one.
+	if (editor)
+		editor->setZoomFactor (startingZoom ());
+#endif
+	return editor;
+}
+
+VSTGUI::CView* PlugController::verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& /*attributes*/,
+                                           const VSTGUI::IUIDescription* /*description*/,
+                                           VSTGUI::VST3Editor* /*editor*/)
+{
+	auto* knob = dynamic_cast<VSTGUI::CKnob*> (view);
+	const ParamSpec* entry = knob && knob->getTag () >= 0 ? kv::findParameter (static_cast<ParamID> (knob->getTag ())) : nullptr;
+	if (entry && wheelStep (*entry) > 0.0)
+		knob->setWheelInc (static_cast<float> (wheelStep (*entry)));
+	return view;
 }
 
 VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
@@ -58,10 +95,23 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 	return new (std::nothrow) KvResponseDisplay (VSTGUI::CRect (), *this, displayStyle (description));
 }
 
+bool PlugController::findParameter (const VSTGUI::CPoint& pos, Vst::ParamID& paramID,
+                                    VSTGUI::VST3Editor* editor)
+{
+	VSTGUI::CFrame* frame = editor ? editor->getFrame () : nullptr;
+	auto* display = frame ? dynamic_cast<KvResponseDisplay*> (frame->getViewAt (pos, true)) : nullptr;
+	if (!display)
+		return false;
+	// The display takes points in its parent's coordinates.
+	return display->parameterAt (pos - display->translateToFrame (VSTGUI::CPoint ()), paramID);
+}
+
 VSTGUI::IController* PlugController::createSubController (VSTGUI::UTF8StringPtr name,
                                                           const VSTGUI::IUIDescription* /*description*/,
-                                                          VSTGUI::VST3Editor* /*editor*/)
+                                                          VSTGUI::VST3Editor* editor)
 {
+	if (name && std::strcmp (name, "ZoomController") == 0)
+		return new (std::nothrow) ZoomController (editor, zoomSettingsPath ());
 	if (!name || std::strcmp (name, "AboutController") != 0)
 		return nullptr;
 	auto* about = new (std::nothrow) PlugAboutController<PlugController> (this);

@@ -72,6 +72,9 @@ public:
 	int bandAt (const VSTGUI::CPoint& where);
 	/** The parameter a click on the point addresses: the Gain of the band under it. */
 	bool parameterAt (const VSTGUI::CPoint& where, Steinberg::Vst::ParamID& id);
+	/** Opens the editor's context menu for the parameter under the point (the host's menu with
+	    the editor's items, or the text field); false when no handle lies there. */
+	bool openContextMenuAt (const VSTGUI::CPoint& where);
 
 	//--- positions to normalized values, through the parameters' own mappings and ranges
 	/** The band's normalized frequency for a horizontal position. */

@@ -5,6 +5,9 @@
 #include "controller/plugcontroller.h"
 #include "params/parameters.h"
 
+#include "vstgui/lib/cframe.h"
+#include "vstgui/plugin-bindings/vst3editor.h"
+
 #include <algorithm>
 
 namespace kv {
@@ -35,9 +38,22 @@ void KvResponseDisplay::editOnce (ParamID id, double normalized)
 	controller.endEdit (id);
 }
 
+bool KvResponseDisplay::openContextMenuAt (const CPoint& where)
+{
+	ParamID id = 0;
+	CFrame* frame = getFrame ();
+	auto* editor = frame ? dynamic_cast<VST3Editor*> (frame->getEditor ()) : nullptr;
+	if (!editor || !parameterAt (where, id))
+		return false;
+	editor->openContextMenu (id, translateToFrame (where));
+	return true;
+}
+
 CMouseEventResult KvResponseDisplay::onMouseDown (CPoint& where, const CButtonState& buttons)
 {
-	// The right button is left to the editor (context menus).
+	if (buttons.isRightButton ())
+		return openContextMenuAt (where) ? kMouseDownEventHandledButDontNeedMovedOrUpEvents
+		                                 : kMouseEventNotHandled;
 	if (!buttons.isLeftButton ())
 		return kMouseEventNotHandled;
 	const int band = bandAt (where);

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P (
                       {"unknown parameter \"Gain_XX\"", "Bypass", "Gain_MF2", "ChanStatus_HF"}},
         BadInputCase {"value_not_a_number", render ({"Gain_MF2=loud"}), kUsage,
                       {"Gain_MF2=loud", "\"loud\" is not a number", "in dB"}},
-        BadInputCase {"value_with_units", render ({"Freq_MF2=1kHz"}), kUsage, {"\"1kHz\" is not a number", "in Hz"}},
+        BadInputCase {"value_with_other_units", render ({"Freq_MF2=1kOhm"}), kUsage, {"\"1kOhm\" is not a number", "in Hz"}},
         BadInputCase {"value_above_range", render ({"Gain_MF2=17"}), kUsage,
                       {"outside the range of Gain_MF2, -16 to 16 dB"}},
         BadInputCase {"value_below_range", render ({"Freq_HF=100"}), kUsage,

@@ -107,6 +107,20 @@ TEST_F (Render, SettingsByTitleReachTheProcessor)
 	EXPECT_NEAR (gainDb (response, 20000.0), 0.0, 0.05);
 }
 
+// Settings take the forms people type, read by the plug-in's own controller.
+TEST_F (Render, SettingsTakeTypedFormsAsTheEditorDoes)
+{
+	writeWav (path ("input.wav"), musicLike (48000, 2, SF_FORMAT_FLOAT, 4096));
+	const Audio plain = render ({"Gain_MF2=-3", "Freq_MF2=2500", "Range=50", "Q_MF2=1.5"});
+	for (const std::vector<std::string>& typed :
+	     {std::vector<std::string> {"Gain_MF2=-3 dB", "Freq_MF2=2.5k", "Range=50 %", "Q_MF2=1,5"},
+	      std::vector<std::string> {"Gain_MF2=-3dB", "Freq_MF2=2.5 kHz", "Range=50%", "Q_MF2=1.5"}})
+	{
+		SCOPED_TRACE (typed[1]);
+		expectSameSamples (plain, render (typed));
+	}
+}
+
 TEST_F (Render, SettingsApplyFromTheFirstSample)
 {
 	// A level set on the command line is in place at once, not glided into.

@@ -137,7 +137,9 @@ TEST_F (ControllerParameters, EnumeratesTheTableInOrder)
 		EXPECT_EQ (utf16 (info.units), expectedUnits (title));
 		EXPECT_EQ (info.stepCount, entry.kind == ParamKind::toggle ? 1 : 0);
 		EXPECT_NEAR (info.defaultNormalizedValue, expectedDefault (title), 1e-8);
-		EXPECT_EQ (controller->getParamNormalized (info.id), info.defaultNormalizedValue);
+		// The band switches start on, as the processor plays them; their defaults are off.
+		const bool bandSwitch = entry.kind == ParamKind::toggle && entry.id != ParamIds::kBypass;
+		EXPECT_EQ (controller->getParamNormalized (info.id), bandSwitch ? 1.0 : info.defaultNormalizedValue);
 		EXPECT_EQ (info.flags, index == 0 ? 65537 : 1);
 		EXPECT_EQ (info.unitId, Vst::kRootUnitId);
 	}
@@ -252,8 +254,13 @@ TEST_F (ControllerValueText, TextsAsTheHostShowsThem)
 		EXPECT_EQ (text (c.id, c.normalized), c.text) << "id " << c.id << " at " << c.normalized;
 }
 
+// What people type for each kind of parameter, and what it becomes: units in any case, with
+// or without a blank, "k" for thousands of Hz, signs, a decimal comma, values beyond the range
+// at the range's end.
 TEST_F (ControllerValueText, TypedValues)
 {
+	const ParamValue qOf1_5 = std::log (1.5) / std::log (10.0);
+	const ParamValue freq2500 = std::log (2500.0 / 40.0) / std::log (16000.0 / 40.0);
 	struct Case
 	{
 		ParamID id;
@@ -261,50 +268,87 @@ TEST_F (ControllerValueText, TypedValues)
 		ParamValue normalized;
 	};
 	const Case cases[] = {
+	    // frequencies
 	    {ParamIds::frequency (5), u"100000", 1.0},
 	    {ParamIds::frequency (5), u"5", 0.0},
+	    {ParamIds::frequency (5), u"-5", 0.0},
 	    {ParamIds::frequency (2), u"800", 0.5},
 	    {ParamIds::frequency (0), u" 200 Hz", 0.5},
-	    {ParamIds::kRange, u"50", 0.5},
+	    {ParamIds::frequency (0), u"200hz ", 0.5},
+	    {ParamIds::frequency (2), u"2.5k", freq2500},
+	    {ParamIds::frequency (2), u"2.5 kHz", freq2500},
+	    {ParamIds::frequency (2), u"2,5K", freq2500},
+	    {ParamIds::frequency (2), u"2.5KHZ", freq2500},
+	    {ParamIds::frequency (2), u"2500 Hz", freq2500},
+	    {ParamIds::frequency (2), u"1e300", 1.0},
+	    // gains and the output level
 	    {ParamIds::kLevel, u"0", 0.75},
+	    {ParamIds::kLevel, u"-3 dB", 0.6875},
+	    {ParamIds::kLevel, u"+12dB", 1.0},
 	    {ParamIds::gain (1), u"-16", 0.0},
+	    {ParamIds::gain (1), u"+4", 0.625},
+	    {ParamIds::gain (1), u"-4,0 DB", 0.375},
 	    {ParamIds::gain (1), u"1e3", 1.0},
+	    {ParamIds::gain (1), u"-1e300", 0.0},
+	    {ParamIds::gain (1), u".5", 0.515625},
+	    // range
+	    {ParamIds::kRange, u"50", 0.5},
+	    {ParamIds::kRange, u"50 %", 0.5},
+	    {ParamIds::kRange, u"25%", 0.25},
+	    {ParamIds::kRange, u"150 %", 1.0},
+	    // Q
 	    {ParamIds::q (1), u"3.2", 0.50514998},
+	    {ParamIds::q (1), u"1,5", qOf1_5},
+	    {ParamIds::q (1), u"0", 0.0},
+	    // switches: their value texts or a normalized value
 	    {ParamIds::kBypass, u"1", 1.0},
+	    {ParamIds::kBypass, u"On", 1.0},
+	    {ParamIds::kBypass, u" off ", 0.0},
 	    {ParamIds::enabled (3), u"0.25", 0.25},
-	    // Characters outside ASCII end the number, as any other letter does.
-	    {ParamIds::kRange, u"12\u00b5", 0.12},
-	    {ParamIds::kRange, u"25\xd800", 0.25},
+	    {ParamIds::enabled (3), u"7", 1.0},
 	};
 	for (const Case& c : cases)
 	{
 		SdkString typed = sdk (c.typed);
 		ParamValue normalized = -1.0;
 		EXPECT_EQ (controller->getParamValueByString (c.id, typed.data (), normalized), kResultOk)
-		    << "id " << c.id;
-		EXPECT_NEAR (normalized, c.normalized, 1e-8) << "id " << c.id;
+		    << "id " << c.id << " text " << std::string (c.typed.begin (), c.typed.end ());
+		EXPECT_NEAR (normalized, c.normalized, 1e-8) << "id " << c.id << " text " << std::string (c.typed.begin (), c.typed.end ());
 	}
 }
 
-// Text without a finite number is refused before it can become a value for the host.
+// Text that is not a finite number in the parameter's own units is refused and changes nothing.
 TEST_F (ControllerValueText, TextWithoutAFiniteNumberIsRefused)
 {
-	const std::u16string refused[] = {u"nan", u"-nan", u"inf", u"-inf", u"Infinity", u"1e999",
-	                                  u"-1e999", u"abc", u"", u"  ", u"Hz 200", u"\u22125"};
-	for (ParamID id : {ParamIds::kBypass, ParamIds::kLevel, ParamIds::frequency (5), ParamIds::q (2)})
+	struct Case
 	{
-		for (const std::u16string& text : refused)
-		{
-			SdkString typed = sdk (text);
-			ParamValue normalized = 0.125;
-			EXPECT_EQ (controller->getParamValueByString (id, typed.data (), normalized), kResultFalse)
-			    << "id " << id << " text " << std::string (text.begin (), text.end ());
-			EXPECT_EQ (normalized, 0.125);
-		}
+		ParamID id;
+		std::u16string typed;
+	};
+	const std::u16string refusedEverywhere[] = {
+	    u"nan", u"-nan", u"inf", u"-inf", u"Infinity", u"1e999", u"-1e999", u"abc", u"", u"  ", u"Hz 200",
+	    u"\u22125", u"+", u"-", u".", u"+ 4", u"1.2.3", u"1,2,3", u"1.000,5", u"12\u00b5", u"25\xd800", u"3 4",
+	    u"0x10", u"5e", u"on off"};
+	const Case refusedForTheUnits[] = {
+	    {ParamIds::gain (2), u"3 Hz"}, {ParamIds::gain (2), u"3k"}, {ParamIds::gain (2), u"3 %"},
+	    {ParamIds::kRange, u"50 dB"}, {ParamIds::frequency (2), u"1 kOhm"}, {ParamIds::frequency (2), u"1 MHz"},
+	    {ParamIds::frequency (2), u"1 k Hz"}, {ParamIds::q (2), u"2 Hz"}, {ParamIds::q (2), u"2k"},
+	    {ParamIds::kBypass, u"1 dB"}, {ParamIds::kLevel, u"On"}};
+	std::vector<Case> cases (std::begin (refusedForTheUnits), std::end (refusedForTheUnits));
+	for (ParamID id : {ParamIds::kBypass, ParamIds::kLevel, ParamIds::frequency (5), ParamIds::q (2)})
+		for (const std::u16string& text : refusedEverywhere)
+			cases.push_back ({id, text});
+	for (const Case& c : cases)
+	{
+		SdkString typed = sdk (c.typed);
 		ParamValue normalized = 0.125;
-		EXPECT_EQ (controller->getParamValueByString (id, nullptr, normalized), kResultFalse);
+		EXPECT_EQ (controller->getParamValueByString (c.id, typed.data (), normalized), kResultFalse)
+		    << "id " << c.id << " text " << std::string (c.typed.begin (), c.typed.end ());
 		EXPECT_EQ (normalized, 0.125);
 	}
+	ParamValue normalized = 0.125;
+	EXPECT_EQ (controller->getParamValueByString (ParamIds::kLevel, nullptr, normalized), kResultFalse);
+	EXPECT_EQ (normalized, 0.125);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,13 +356,26 @@ TEST_F (ControllerValueText, TextWithoutAFiniteNumberIsRefused)
 
 using ControllerComponentState = InitializedController;
 
-TEST_F (ControllerComponentState, BandSwitchesFollowTheProcessor)
+// Before any state arrives the switches show the bands as the processor runs them (on), while
+// their defaults stay off; a state decides from then on, a band switched off included.
+TEST_F (ControllerComponentState, BandSwitchesShowWhatPlaysThenFollowTheState)
 {
 	for (int band = 0; band < kNumBands; ++band)
-		EXPECT_EQ (controller->getParamNormalized (ParamIds::enabled (band)), 0.0) << band;
-	ASSERT_EQ (loadState (stateBytes (PlugParams {})), kResultOk);
-	for (int band = 0; band < kNumBands; ++band)
 		EXPECT_EQ (controller->getParamNormalized (ParamIds::enabled (band)), 1.0) << band;
+	Vst::ParameterInfo info {};
+	for (int32 index = 0; index < controller->getParameterCount (); ++index)
+	{
+		ASSERT_EQ (controller->getParameterInfo (index, info), kResultOk);
+		if (info.stepCount == 1)
+			EXPECT_EQ (info.defaultNormalizedValue, 0.0) << index;
+	}
+	PlugParams record;
+	record.bands[2].enabled = false;
+	ASSERT_EQ (loadState (stateBytes (record)), kResultOk);
+	for (int band = 0; band < kNumBands; ++band)
+		EXPECT_EQ (controller->getParamNormalized (ParamIds::enabled (band)), band == 2 ? 0.0 : 1.0) << band;
+	ASSERT_EQ (loadState (stateBytes (PlugParams {})), kResultOk);
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::enabled (2)), 1.0);
 }
 
 TEST_F (ControllerComponentState, EveryParameterTakesItsField)

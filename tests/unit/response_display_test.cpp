@@ -432,7 +432,7 @@ TEST_F (ResponseDisplay, WheelDoubleClickAndModifierClicksAreSingleGestures)
 		EXPECT_EQ (beginsOf (test.id), 1 + (test.id == ParamIds::gain (1)));
 	}
 
-	// The shelves have no Q: the wheel passes on. The right button is left to the editor.
+	// The shelves have no Q: the wheel passes on. A right click edits nothing (it opens a menu).
 	handler.calls.clear ();
 	frame ().onWheel (handleInFrame (0), 1.f, CButtonState ());
 	press (handleInFrame (2), kRButton);

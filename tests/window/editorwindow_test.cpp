@@ -6,11 +6,15 @@
 #include "hostsundertest.h"
 #include "referenceeditor.h"
 
+#include "editor/zoomsettings.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kvtest {
@@ -53,6 +57,13 @@ namespace {
 class EditorWindowTest : public testing::TestWithParam<HostUnderTest>
 {
 protected:
+	void SetUp () override
+	{
+		// Only Linux editors offer a zoom of their own.
+		if (!GetParam ().reportsRunLoop && reference.isOpen ())
+			reference.hideZoomControl ();
+	}
+
 	ReferenceEditor reference {resourceFolder ()};
 };
 
@@ -148,6 +159,63 @@ TEST_P (EditorWindowTest, DraggingTheMF2HandleEditsFrequencyAndGainAsTheToolkitD
 	ASSERT_EQ (shown.getWidth (), reference.render ().getWidth ());
 	EXPECT_EQ (countMismatches (shown, reference.render (), kChannelTolerance), 0)
 	    << keepReference (reference.render (), "handle-drag");
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+/** Runs xdotool with the pointer on a frame point first. */
+int xdotoolAt (const CPoint& at, const ScreenMapping& screen, const std::string& actions)
+{
+	int x = 0;
+	int y = 0;
+	screen.toScreen (at, x, y);
+	return std::system (("xdotool mousemove " + std::to_string (x) + " " + std::to_string (y) + " " + actions).c_str ());
+}
+
+bool editsOf (const std::vector<std::string>& lines, size_t fromLine, Steinberg::Vst::ParamID id)
+{
+	const std::string number = " " + std::to_string (id);
+	for (size_t i = fromLine; i < lines.size (); ++i)
+		if (lines[i].rfind ("Edit" + number) != std::string::npos)
+			return true;
+	return false;
+}
+
+// The host's keys pass the editor while no field is open; a click on a value box opens its
+// field, which takes the keyboard: Escape leaves the value, typed text and Enter set it.
+TEST_P (EditorWindowTest, ValueBoxesTakeTypedValuesAndLeaveTheHostItsKeys)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	const CPoint box = reference.valueBoxCentre (kFreqMF2);
+	ASSERT_GE (box.x, 0.);
+	const double before = reference.param (kFreqMF2);
+
+	ASSERT_EQ (xdotoolAt (box, session.screen, "sleep 0.3 key space"), 0);
+	EXPECT_EQ (session.process ().waitFor ("hostKey"), "hostKey space");
+
+	size_t firstLine = session.process ().lines ().size ();
+	ASSERT_EQ (xdotoolAt (box, session.screen, "click 1 sleep 0.5 type 5"), 0);
+	ASSERT_EQ (std::system ("xdotool sleep 0.3 key Escape sleep 0.3 key space"), 0);
+	// Space reaches the host again only once the field has closed.
+	EXPECT_EQ (session.process ().waitFor ("hostKey"), "hostKey space");
+	EXPECT_FALSE (editsOf (session.process ().lines (), firstLine, kFreqMF2));
+
+	firstLine = session.process ().lines ().size ();
+	ASSERT_EQ (xdotoolAt (box, session.screen, "click 1 sleep 0.5 type 2.5k"), 0);
+	ASSERT_EQ (std::system ("xdotool sleep 0.3 key Return"), 0);
+	ASSERT_TRUE (reference.typeValue (kFreqMF2, "2.5k"));
+	const double expected = reference.param (kFreqMF2);
+	ASSERT_NE (expected, before);
+	EXPECT_NEAR (session.awaitSettledEdit (kFreqMF2, expected, firstLine), expected, 1e-12);
+	int begins = 0;
+	std::optional<double> lastValue;
+	EXPECT_TRUE (editsAreBracketed (session.process ().lines (), firstLine, kFreqMF2, begins, lastValue));
+	EXPECT_EQ (begins, 1);
+	// The value box shows the typed value, and the field has gone.
+	const PixelBuffer shown = session.screenshot ("typed");
+	ASSERT_EQ (shown.getWidth (), reference.render ().getWidth ());
+	EXPECT_EQ (countMismatches (shown, reference.render (), kChannelTolerance), 0) << keepReference (reference.render (), "typed");
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 }
 
@@ -298,6 +366,45 @@ TEST_P (RunLoopHostTest, AHostWithoutRunLoopGetsNoWindow)
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 	for (const std::string& line : session.process ().lines ())
 		EXPECT_NE (line.rfind ("opened", 0), 0u) << line;
+}
+
+// Linux hosts give no content scale: the editor's own zoom asks the host for the size and
+// draws at that scale, and the mouse lands where it points.
+TEST_P (RunLoopHostTest, TheZoomResizesTheWindowAndDrawsAtThatScale)
+{
+	ReferenceEditor reference (resourceFolder ());
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	const CRect selector = reference.zoomSelectorArea ();
+	ASSERT_FALSE (selector.isEmpty ());
+	const double zoom = kv::kZoomFactors[1];
+	CPoint segment (selector.left + selector.getWidth () * 1.5 / kv::kZoomFactors.size (), selector.getCenter ().y);
+	ASSERT_EQ (xdotoolAt (segment, session.screen, "click 1"), 0);
+	// The same click on the reference zooms it alike.
+	reference.frame ().onMouseDown (segment, CButtonState (kLButton));
+	reference.frame ().onMouseUp (segment, CButtonState (kLButton));
+	ASSERT_EQ (reference.frame ().getScaleFactor (), zoom);
+	std::this_thread::sleep_for (std::chrono::milliseconds (500));
+	const PixelBuffer& expected = reference.render ();
+	const PixelBuffer shown = session.screenshot ("zoomed");
+	EXPECT_EQ (shown.getWidth (), expected.getWidth ());
+	EXPECT_EQ (shown.getHeight (), expected.getHeight ());
+	EXPECT_EQ (countMismatches (shown, expected, kChannelTolerance), 0) << keepReference (expected, "zoomed");
+
+	ScreenMapping zoomed = session.screen;
+	zoomed.scale = zoom;
+	const Gesture& drag = kGestures[0];
+	const CPoint knob = reference.knobCentre (kGainMF2);
+	const size_t firstLine = session.process ().lines ().size ();
+	replay (drag, knob, zoomed, reference.frame ());
+	ASSERT_EQ (std::system (xdotoolCommand (drag, knob, zoomed).c_str ()), 0);
+	const double expectedValue = reference.param (kGainMF2);
+	EXPECT_NEAR (session.awaitSettledEdit (kGainMF2, expectedValue, firstLine), expectedValue, 1e-9);
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+	// The choice was saved for the next editor: the tests that follow start at 100 % again.
+	EXPECT_EQ (kv::readZoomSetting (kv::zoomSettingsPath ()), zoom);
+	EXPECT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 1.0));
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, RunLoopHostTest, testing::ValuesIn (linuxHosts ()), hostName);

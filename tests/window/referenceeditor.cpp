@@ -5,6 +5,8 @@
 #include "processor/plugprocessor.h"
 
 #include "vstgui/lib/controls/cknob.h"
+#include "vstgui/lib/controls/csegmentbutton.h"
+#include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/vstguiinit.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -45,13 +47,56 @@ ReferenceEditor::~ReferenceEditor ()
 
 CPoint ReferenceEditor::knobCentre (Vst::ParamID id) const
 {
+	return centreOf<CKnob> (id);
+}
+
+CPoint ReferenceEditor::valueBoxCentre (Vst::ParamID id) const
+{
+	return centreOf<CTextEdit> (id);
+}
+
+CRect ReferenceEditor::zoomSelectorArea () const
+{
+	CRect area;
+	std::function<void (const CViewContainer&)> search = [&] (const CViewContainer& container) {
+		for (uint32_t i = 0; i < container.getNbViews (); ++i)
+		{
+			CView* child = container.getView (i);
+			if (dynamic_cast<CSegmentButton*> (child) && child->isVisible ())
+				area = child->getFrameRect ();
+			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
+				search (*inner);
+		}
+	};
+	search (frame ());
+	return area;
+}
+
+void ReferenceEditor::hideZoomControl ()
+{
+	std::function<void (CViewContainer&)> search = [&] (CViewContainer& container) {
+		for (uint32_t i = 0; i < container.getNbViews (); ++i)
+		{
+			CView* child = container.getView (i);
+			if (dynamic_cast<CSegmentButton*> (child))
+				container.setVisible (false);
+			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
+				search (*inner);
+		}
+	};
+	search (frame ());
+}
+
+template <typename Control>
+CPoint ReferenceEditor::centreOf (Vst::ParamID id) const
+{
 	CPoint centre (-1., -1.);
 	std::function<void (const CViewContainer&)> search = [&] (const CViewContainer& container) {
 		for (uint32_t i = 0; i < container.getNbViews (); ++i)
 		{
 			CView* child = container.getView (i);
-			if (auto* knob = dynamic_cast<CKnob*> (child); knob && knob->getTag () == static_cast<int32_t> (id))
-				centre = knob->translateToFrame (knob->getViewSize ().getCenter ());
+			if (auto* control = dynamic_cast<Control*> (child); control && control->getTag () == static_cast<int32_t> (id))
+				centre = control->translateToFrame (control->getViewSize ().getCenter ());
 			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
 				search (*inner);
 		}

@@ -28,6 +28,14 @@ public:
 	VSTGUI::CPoint knobCentre (Steinberg::Vst::ParamID id) const;
 	/** The centre of a band's handle on the response display, in frame coordinates. */
 	VSTGUI::CPoint handleCentre (int band) const;
+	/** The centre of the parameter's value box, which takes typed values. */
+	VSTGUI::CPoint valueBoxCentre (Steinberg::Vst::ParamID id) const;
+	/** The zoom control's area in frame coordinates (empty when the editor shows none). */
+	VSTGUI::CRect zoomSelectorArea () const;
+	/** Hides the zoom control, as the Windows editor does (the host's scale rules there). */
+	void hideZoomControl ();
+	/** Applies a typed value as the editor does; false when the editor refuses it. */
+	bool typeValue (Steinberg::Vst::ParamID id, const std::string& text) { return editor->enterValueText (id, text); }
 	double param (Steinberg::Vst::ParamID id) const { return controller->getParamNormalized (id); }
 	/** Sets a parameter from "Title=Value" as the window host's --set option does. */
 	bool set (const std::string& assignment);
@@ -35,6 +43,9 @@ public:
 	const VSTGUI::PixelBuffer& render ();
 
 private:
+	template <typename Control>
+	VSTGUI::CPoint centreOf (Steinberg::Vst::ParamID id) const;
+
 	Steinberg::IPtr<kv::PlugController> controller;
 	Steinberg::IPtr<Steinberg::IPlugView> view;
 	VSTGUI::VST3Editor* editor {nullptr};

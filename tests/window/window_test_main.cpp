@@ -4,8 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 int main (int argc, char** argv)
 {
+	// The Linux editors (the hosts' and the reference) start at 100 %, whatever the user saved,
+	// and a zoom chosen during the tests stays in this throwaway folder.
+	char folder[] = "/tmp/kv-window-config-XXXXXX";
+	if (!mkdtemp (folder))
+		return 2;
+	std::filesystem::create_directories (std::string (folder) + "/kv-quill");
+	std::ofstream (std::string (folder) + "/kv-quill/editor.conf") << "zoom=100\n";
+	setenv ("XDG_CONFIG_HOME", folder, 1);
 	// The hosts must be known before the parameterised tests are instantiated.
 	if (!kvtest::parseHostOptions (argc, argv))
 		return 2;

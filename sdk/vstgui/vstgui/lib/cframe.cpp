@@ -64,6 +64,7 @@ void CFrame::close ()
 	if (!isOpen ())
 		return;
 	setFocusView (nullptr);
+	idleViews.clear ();
 	removeAll (true);
 	removed (this);
 	platformFrame = nullptr;
@@ -191,6 +192,12 @@ CMouseEventResult CFrame::onMouseDown (CPoint& where, const CButtonState& button
 	if (mouseDownView)
 		onMouseCancel ();
 	CView* target = getViewAt (where, true, true);
+	// A click anywhere but on the focus view ends what it was doing (a text field cancels).
+	bool insideFocus = false;
+	for (CView* view = target; view && focusView; view = view->getParentView ())
+		insideFocus = insideFocus || view == focusView;
+	if (focusView && !insideFocus)
+		setFocusView (nullptr);
 	// The view under the mouse gets the first chance, then its containers.
 	for (CView* view = target; view && view != this; view = view->getParentView ())
 	{
@@ -273,6 +280,27 @@ bool CFrame::onWheel (const CPoint& where, const float& distance, const CButtonS
 	return false;
 }
 
+template <typename Handler>
+int32_t CFrame::routeKey (Handler handler)
+{
+	if (focusView && handler (*focusView) == 1)
+		return 1;
+	for (CView* view = getViewAt (lastMousePosition, true, true); view && view != this; view = view->getParentView ())
+		if (view != focusView && handler (*view) == 1)
+			return 1;
+	return -1;
+}
+
+int32_t CFrame::onKeyDown (VstKeyCode& keyCode)
+{
+	return routeKey ([&keyCode] (CView& view) { return view.onKeyDown (keyCode); });
+}
+
+int32_t CFrame::onKeyUp (VstKeyCode& keyCode)
+{
+	return routeKey ([&keyCode] (CView& view) { return view.onKeyUp (keyCode); });
+}
+
 void CFrame::setFocusView (CView* view)
 {
 	if (view == focusView)
@@ -283,6 +311,28 @@ void CFrame::setFocusView (CView* view)
 		old->looseFocus ();
 	if (focusView)
 		focusView->takeFocus ();
+	if (platformFrame && (old == nullptr) != (focusView == nullptr))
+		platformFrame->setKeyboardFocus (focusView != nullptr);
+}
+
+void CFrame::registerIdleView (CView* view)
+{
+	if (view && std::find (idleViews.begin (), idleViews.end (), view) == idleViews.end ())
+		idleViews.push_back (view);
+}
+
+void CFrame::unregisterIdleView (CView* view)
+{
+	idleViews.erase (std::remove (idleViews.begin (), idleViews.end (), view), idleViews.end ());
+}
+
+void CFrame::onIdle ()
+{
+	// A view may unregister itself or others while it is called.
+	const auto views = idleViews;
+	for (CView* view : views)
+		if (std::find (idleViews.begin (), idleViews.end (), view) != idleViews.end ())
+			view->onIdle ();
 }
 
 void CFrame::onViewRemoved (CView* view)
@@ -300,6 +350,7 @@ void CFrame::onViewRemoved (CView* view)
 		hoverView = nullptr;
 	if (focusView && within (focusView))
 		setFocusView (nullptr);
+	idleViews.erase (std::remove_if (idleViews.begin (), idleViews.end (), within), idleViews.end ());
 }
 
 } // namespace VSTGUI

@@ -55,14 +55,30 @@ public:
 	bool onWheel (const CPoint& where, const float& distance, const CButtonState& buttons) override;
 	const CPoint& getLastMousePosition () const { return lastMousePosition; }
 
+	/** A key goes to the focus view first, then to the view under the mouse and up its
+	    parents; 1 when a view used it, -1 when none did (the host may use it). */
+	int32_t onKeyDown (VstKeyCode& keyCode);
+	int32_t onKeyUp (VstKeyCode& keyCode);
+
+	/** The focus view takes the keys; while there is one the window holds the keyboard focus.
+	    A click outside it takes the focus away. */
 	CView* getFocusView () const { return focusView; }
 	void setFocusView (CView* view);
+
+	/** Views that want a call on every turn of the window's redraw timer, for timed changes;
+	    a removed view is forgotten. */
+	void registerIdleView (CView* view);
+	void unregisterIdleView (CView* view);
+	/** Calls the registered views; the window's timer calls this before it redraws. */
+	void onIdle ();
 
 	/** Told by a view that leaves the tree, so that no event reaches it any more. */
 	void onViewRemoved (CView* view);
 
 private:
 	void addDirty (CRect rect);
+	template <typename Handler>
+	int32_t routeKey (Handler handler);
 	/** Sizes the buffer for the view size at the scale factor. */
 	void resizePixels ();
 	/** A move with no view holding the mouse: to the view under the pointer. */
@@ -79,6 +95,7 @@ private:
 	CView* mouseDownView {nullptr};
 	CView* hoverView {nullptr};  // the view under a pointer that moves with no button held
 	CView* focusView {nullptr};
+	std::vector<CView*> idleViews;
 	CPoint lastMousePosition;
 };
 

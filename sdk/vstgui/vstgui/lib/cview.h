@@ -4,6 +4,7 @@
 
 #include "vstgui/lib/cbuttonstate.h"
 #include "vstgui/lib/crect.h"
+#include "vstgui/lib/vstkeycode.h"
 
 #include <algorithm>
 #include <vector>
@@ -74,6 +75,15 @@ public:
 	virtual CMouseEventResult onMouseExited (CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
 	/** Positive distances turn up; returns true when the view used the event. */
 	virtual bool onWheel (const CPoint&, const float& /*distance*/, const CButtonState&) { return false; }
+
+	/** A key for the view that has the focus, or for the view under the mouse and its parents:
+	    1 when the view used it, -1 when the key is left to others (the host among them). */
+	virtual int32_t onKeyDown (VstKeyCode&) { return -1; }
+	virtual int32_t onKeyUp (VstKeyCode&) { return -1; }
+
+	/** Called on each turn of the window's redraw timer while the view is registered with its
+	    frame for it (CFrame::registerIdleView). */
+	virtual void onIdle () {}
 
 	/** Called by the frame when the view gains or loses the keyboard focus. */
 	virtual void takeFocus ();

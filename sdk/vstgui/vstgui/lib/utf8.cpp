@@ -96,4 +96,13 @@ std::string encodeUTF8 (std::u16string_view text)
 	return out;
 }
 
+std::string encodeUTF8 (std::u32string_view text)
+{
+	std::string out;
+	out.reserve (text.size ());
+	for (char32_t point : text)
+		appendUTF8 (out, (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF ? kReplacement : point);
+	return out;
+}
+
 } // namespace VSTGUI

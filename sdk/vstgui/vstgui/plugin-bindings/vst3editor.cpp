@@ -2,11 +2,13 @@
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/cparamdisplay.h"
+#include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/iviewlistener.h"
 #include "vstgui/lib/platform/iplatformframe.h"
 #include "vstgui/lib/utf8.h"
 #include "vstgui/uidescription/uiattributes.h"
 #include "vstgui/uidescription/uidescription.h"
+#include "vstgui/plugin-bindings/parametercontextmenu.h"
 #include "vstgui/uidescription/viewcreator.h"
 
 #include "base/source/updatehandler.h"
@@ -46,11 +48,27 @@ bool readSize (const UIAttributes& attributes, const char* name, CPoint& size)
 	return true;
 }
 
-#if defined(_WIN32)
-// Content scales that a Windows host may ask for (100 % to 400 %, and zooming out to 50 %).
+// Content scales that a Windows host may ask for (100 % to 400 %, and zooming out to 50 %), and
+// the zoom factors taken elsewhere.
 constexpr double kMinContentScale = 0.5;
 constexpr double kMaxContentScale = 4.;
-#endif
+
+// Typed UTF-8 as the UTF-16 a VST3 string holds.
+std::u16string toUTF16 (const std::string& utf8)
+{
+	std::u16string units;
+	for (char32_t point : decodeUTF8 (utf8))
+	{
+		if (point >= 0x10000)
+		{
+			units += static_cast<char16_t> (0xD800 + ((point - 0x10000) >> 10));
+			units += static_cast<char16_t> (0xDC00 + ((point - 0x10000) & 0x3FF));
+		}
+		else
+			units += static_cast<char16_t> (point);
+	}
+	return units;
+}
 
 } // namespace
 
@@ -97,6 +115,15 @@ public:
 			});
 		}
 		control.setValueNormalized (static_cast<float> (parameter->getNormalized ()));
+	}
+
+	/** The value box of the parameter that takes typed values, if the editor shows one. */
+	CTextEdit* textEdit () const
+	{
+		for (CControl* control : controls)
+			if (auto* edit = dynamic_cast<CTextEdit*> (control))
+				return edit;
+		return nullptr;
 	}
 
 	bool contains (const CControl* control) const
@@ -303,8 +330,31 @@ tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 #if defined(_WIN32)
 	if (!(factor >= kMinContentScale && factor <= kMaxContentScale))
 		return kResultFalse;
+	applyScale (factor);
+	return kResultTrue;
+#else
+	(void)factor;
+	return kResultFalse;
+#endif
+}
+
+bool VST3Editor::setZoomFactor (double factor)
+{
+#if defined(_WIN32)
+	(void)factor;
+	return false;
+#else
+	if (!(factor >= kMinContentScale && factor <= kMaxContentScale))
+		return false;
+	applyScale (factor);
+	return true;
+#endif
+}
+
+void VST3Editor::applyScale (double factor)
+{
 	if (factor == contentScale)
-		return kResultTrue;
+		return;
 	const CPoint frameSize = toFrameSize (rect);
 	contentScale = factor;
 	// The frame renders at the new scale and its window takes the new pixel size.
@@ -314,11 +364,6 @@ tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 	ViewRect wanted = toWindowSize (frameSize);
 	if (!plugFrame || plugFrame->resizeView (this, &wanted) != kResultTrue)
 		rect = wanted;
-	return kResultTrue;
-#else
-	(void)factor;
-	return kResultFalse;
-#endif
 }
 
 tresult PLUGIN_API VST3Editor::onWheel (float distance)
@@ -326,6 +371,100 @@ tresult PLUGIN_API VST3Editor::onWheel (float distance)
 	if (!frame)
 		return kResultFalse;
 	return frame->onWheel (frame->getLastMousePosition (), distance, CButtonState ()) ? kResultTrue : kResultFalse;
+}
+
+namespace {
+
+VstKeyCode keyCodeOf (char16 key, int16 keyCode, int16 modifiers)
+{
+	VstKeyCode code;
+	code.character = key;
+	code.virt = static_cast<uint8_t> (keyCode > 0 && keyCode < 256 ? keyCode : 0);
+	code.modifier = static_cast<uint8_t> (modifiers & (MODIFIER_SHIFT | MODIFIER_ALTERNATE | MODIFIER_COMMAND | MODIFIER_CONTROL));
+	return code;
+}
+
+} // namespace
+
+tresult PLUGIN_API VST3Editor::onKeyDown (char16 key, int16 keyCode, int16 modifiers)
+{
+	if (!frame)
+		return kResultFalse;
+	VstKeyCode code = keyCodeOf (key, keyCode, modifiers);
+	return frame->onKeyDown (code) == 1 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VST3Editor::onKeyUp (char16 key, int16 keyCode, int16 modifiers)
+{
+	if (!frame)
+		return kResultFalse;
+	VstKeyCode code = keyCodeOf (key, keyCode, modifiers);
+	return frame->onKeyUp (code) == 1 ? kResultTrue : kResultFalse;
+}
+
+bool VST3Editor::openTextEntry (Vst::ParamID id)
+{
+	auto it = bindings.find (id);
+	CTextEdit* edit = frame && it != bindings.end () ? it->second->textEdit () : nullptr;
+	return edit && edit->beginTextEditing ();
+}
+
+bool VST3Editor::enterValueText (Vst::ParamID id, const std::string& utf8Text)
+{
+	if (!controller || !controller->getParameterObject (id))
+		return false;
+	std::u16string typed = toUTF16 (utf8Text);
+	std::basic_string<Vst::TChar> units (typed.begin (), typed.end ());
+	Vst::ParamValue normalized = 0.;
+	if (controller->getParamValueByString (id, units.data (), normalized) != kResultOk || !std::isfinite (normalized))
+		return false;
+	performParameterEdit (id, std::clamp (normalized, 0., 1.));
+	return true;
+}
+
+void VST3Editor::performParameterEdit (Vst::ParamID id, Vst::ParamValue normalized)
+{
+	if (!controller)
+		return;
+	const bool toHost = !delegate || !delegate->isPrivateParameter (id);
+	if (toHost)
+		controller->beginEdit (id);
+	controller->setParamNormalized (id, normalized);
+	if (toHost)
+	{
+		controller->performEdit (id, controller->getParamNormalized (id));
+		controller->endEdit (id);
+	}
+}
+
+void VST3Editor::openContextMenu (Vst::ParamID id, const CPoint& where)
+{
+	Vst::Parameter* parameter = controller ? controller->getParameterObject (id) : nullptr;
+	if (!parameter)
+		return;
+	// The actions may come after the menu closes, from a host that runs it later: they hold the
+	// editor, and do nothing once its frame has gone.
+	IPtr<VST3Editor> self (this);
+	const Vst::ParamValue defaultValue = parameter->getInfo ().defaultNormalizedValue;
+	ParameterMenuActions actions;
+	actions.resetToDefault = [self, id, defaultValue] {
+		if (self->frame)
+			self->performParameterEdit (id, defaultValue);
+	};
+	actions.enterValue = [self, id] { self->openTextEntry (id); };
+	const auto x = static_cast<UCoord> (std::lround (where.x * contentScale));
+	const auto y = static_cast<UCoord> (std::lround (where.y * contentScale));
+	if (!popupParameterContextMenu (controller->getComponentHandler (), this, id, x, y, actions))
+		openTextEntry (id);
+}
+
+int32_t VST3Editor::controlModifierClicked (CControl* control, CButtonState buttons)
+{
+	ParameterBinding* binding = bindingFor (control);
+	if (!binding || !frame || !buttons.isRightButton ())
+		return 0;
+	openContextMenu (binding->getID (), frame->getLastMousePosition ());
+	return 1;
 }
 
 tresult PLUGIN_API VST3Editor::findParameter (int32 xPos, int32 yPos, Vst::ParamID& resultTag)
@@ -371,6 +510,8 @@ void VST3Editor::bindControl (CControl& control)
 	if (!binding)
 		binding = owned (new ParameterBinding (parameter));
 	binding->addControl (control);
+	if (auto* edit = dynamic_cast<CTextEdit*> (&control))
+		edit->setCommitFunction ([this, id] (const std::string& text) { return enterValueText (id, text); });
 	if (!control.getListener ())
 		control.setListener (this);
 }

@@ -91,10 +91,34 @@ public:
 	Steinberg::tresult PLUGIN_API canResize () override;
 	Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
 	Steinberg::tresult PLUGIN_API onWheel (float distance) override;
+	/** Keys a host forwards: kResultTrue only for a key the editor used, so that the host's own
+	    shortcuts keep working (a text field in use takes the keys it types). */
+	Steinberg::tresult PLUGIN_API onKeyDown (Steinberg::char16 key, Steinberg::int16 keyCode,
+	                                         Steinberg::int16 modifiers) override;
+	Steinberg::tresult PLUGIN_API onKeyUp (Steinberg::char16 key, Steinberg::int16 keyCode,
+	                                       Steinberg::int16 modifiers) override;
 
 	/** Windows: the window grows by the factor and asks the host for its new size. Elsewhere
 	    the host's own scaling applies and the factor is refused. */
 	Steinberg::tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
+
+	/** Linux hosts give no content scale: the editor draws at this zoom factor (0.5 to 4) and
+	    asks the host for the matching window size. Elsewhere the host's scale rules and the
+	    factor is refused. Before attaching, the size the host asks for follows at once. */
+	bool setZoomFactor (double factor);
+	double getZoomFactor () const { return contentScale; }
+
+	/** Opens the text field of the parameter's value box, holding the value's text; false when
+	    the editor shows no value box for it. */
+	bool openTextEntry (Steinberg::Vst::ParamID id);
+	/** Converts typed text with the controller's getParamValueByString and applies it as one
+	    edit; false, changing nothing, when the controller refuses the text. */
+	bool enterValueText (Steinberg::Vst::ParamID id, const std::string& utf8Text);
+	/** The host's context menu for the parameter with the editor's items ("Reset to default",
+	    "Enter value…") at a point of the frame; without a host menu the text field opens. */
+	void openContextMenu (Steinberg::Vst::ParamID id, const CPoint& where);
+	/** Sets the parameter as one edit (beginEdit, performEdit, endEdit), showing it at once. */
+	void performParameterEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue normalized);
 
 	/** The parameter at a point of the view: the delegate's answer first, else the bound control
 	    under the point. */
@@ -105,6 +129,8 @@ public:
 	void valueChanged (CControl* control) override;
 	void controlBeginEdit (CControl* control) override;
 	void controlEndEdit (CControl* control) override;
+	/** A right click on a bound control opens its context menu. */
+	int32_t controlModifierClicked (CControl* control, CButtonState buttons) override;
 	CView* createView (const UIAttributes& attributes, const IUIDescription* description) override;
 	CView* verifyView (CView* view, const UIAttributes& attributes, const IUIDescription* description) override;
 	IController* createSubController (UTF8StringPtr name, const IUIDescription* description) override;
@@ -126,6 +152,8 @@ private:
 	/** Opens the frame in a new child window of parent; false when the window cannot be made. */
 	bool openWindow (void* parent);
 	void closeFrame ();
+	/** Draws at the factor and asks the host for the window size that goes with it. */
+	void applyScale (double factor);
 	/** Frame pixels of a window size at the present content scale, and back. */
 	CPoint toFrameSize (const Steinberg::ViewRect& windowSize) const;
 	Steinberg::ViewRect toWindowSize (const CPoint& frameSize) const;

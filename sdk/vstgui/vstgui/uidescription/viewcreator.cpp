@@ -3,14 +3,18 @@
 #include "vstgui/lib/cbitmap.h"
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/cknob.h"
+#include "vstgui/lib/controls/csegmentbutton.h"
+#include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/cviewcontainer.h"
 #include "vstgui/uidescription/iuidescription.h"
 #include "vstgui/uidescription/uiattributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace VSTGUI {
 namespace {
@@ -174,6 +178,43 @@ void applyTextLabel (CTextLabel& label, const UIAttributes& a)
 		label.setText (*title);
 }
 
+void applyTextEdit (CTextEdit& edit, const UIAttributes& a, const IUIDescription& d)
+{
+	withColor (a, "edit-back-color", d, [&] (const CColor& c) { edit.setEditBackColor (c); });
+	withColor (a, "error-color", d, [&] (const CColor& c) { edit.setErrorColor (c); });
+	withColor (a, "selection-color", d, [&] (const CColor& c) { edit.setSelectionColor (c); });
+}
+
+void applySegmentButton (CSegmentButton& button, const UIAttributes& a, const IUIDescription& d)
+{
+	if (const std::string* list = a.getAttributeValue ("segment-names"))
+	{
+		std::vector<std::string> names;
+		size_t start = 0;
+		while (start <= list->size ())
+		{
+			const size_t comma = std::min (list->find (',', start), list->size ());
+			std::string name = list->substr (start, comma - start);
+			name.erase (0, name.find_first_not_of (' '));
+			name.erase (name.find_last_not_of (' ') + 1);
+			names.push_back (name);
+			start = comma + 1;
+		}
+		button.setSegmentNames (std::move (names));
+	}
+	if (const std::string* name = a.getAttributeValue ("font"))
+		if (const CFontDesc* font = d.getFont (name->c_str ()))
+			button.setFont (*font);
+	withColor (a, "text-color", d, [&] (const CColor& c) { button.setTextColor (c); });
+	withColor (a, "text-color-highlighted", d, [&] (const CColor& c) { button.setTextColorHighlighted (c); });
+	withColor (a, "frame-color", d, [&] (const CColor& c) { button.setFrameColor (c); });
+	withColor (a, "highlight-color", d, [&] (const CColor& c) { button.setHighlightColor (c); });
+	withNumber (a, "round-radius", [&] (double v) {
+		if (v <= kMaxViewExtent)
+			button.setRoundRadius (v);
+	});
+}
+
 } // namespace
 
 CView* createViewOfClass (const std::string& className)
@@ -185,6 +226,8 @@ CView* createViewOfClass (const std::string& className)
 	    {"COnOffButton", [] { return new COnOffButton (CRect ()); }},
 	    {"CParamDisplay", [] { return new CParamDisplay (CRect ()); }},
 	    {"CTextLabel", [] { return new CTextLabel (CRect ()); }},
+	    {"CTextEdit", [] { return new CTextEdit (CRect ()); }},
+	    {"CSegmentButton", [] { return new CSegmentButton (CRect ()); }},
 	};
 	auto it = classes.find (className);
 	return it == classes.end () ? nullptr : it->second ();
@@ -205,6 +248,10 @@ void applyViewAttributes (CView& view, const UIAttributes& attributes, const IUI
 		applyParamDisplay (*display, attributes, description);
 	if (auto* label = dynamic_cast<CTextLabel*> (&view))
 		applyTextLabel (*label, attributes);
+	if (auto* edit = dynamic_cast<CTextEdit*> (&view))
+		applyTextEdit (*edit, attributes, description);
+	if (auto* segments = dynamic_cast<CSegmentButton*> (&view))
+		applySegmentButton (*segments, attributes, description);
 }
 
 } // namespace VSTGUI

@@ -211,15 +211,39 @@ CMouseEventResult CKnob::onMouseCancel ()
 	return kMouseEventHandled;
 }
 
-bool CKnob::onWheel (const CPoint&, const float& distance, const CButtonState& buttons)
+bool CKnob::stepBy (float notches, bool fine)
 {
-	if (!std::isfinite (distance) || distance == 0.f)
+	if (!std::isfinite (notches) || notches == 0.f)
 		return false;
-	const float step = getWheelInc () * ((buttons.getModifierState () & kShift) ? 0.1f : 1.f);
+	const float step = getWheelInc () * (fine ? 0.1f : 1.f);
+	const float after = std::clamp (getValueNormalized () + notches * step, 0.f, 1.f);
+	// At either end nothing can move: then no gesture at all reaches the listeners.
+	if (getMin () + after * getRange () == getValue ())
+		return true;
 	beginEdit ();
-	applyValue (getValueNormalized () + distance * step);
+	applyValue (after);
 	endEdit ();
 	return true;
+}
+
+bool CKnob::onWheel (const CPoint&, const float& distance, const CButtonState& buttons)
+{
+	return stepBy (distance, (buttons.getModifierState () & kShift) != 0);
+}
+
+int32_t CKnob::onKeyDown (VstKeyCode& keyCode)
+{
+	if (keyCode.character != 0 || (keyCode.modifier & ~MODIFIER_SHIFT) != 0)
+		return -1;
+	float notches = 0.f;
+	if (keyCode.virt == VKEY_UP || keyCode.virt == VKEY_RIGHT)
+		notches = 1.f;
+	else if (keyCode.virt == VKEY_DOWN || keyCode.virt == VKEY_LEFT)
+		notches = -1.f;
+	else
+		return -1;
+	stepBy (notches, (keyCode.modifier & MODIFIER_SHIFT) != 0);
+	return 1;
 }
 
 } // namespace VSTGUI

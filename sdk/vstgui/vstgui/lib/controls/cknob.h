@@ -5,7 +5,8 @@
 // turned. Linear: dragging right or up raises the value, 200 pixels for the whole range. Shift
 // divides the relative and linear movements by the zoom factor for fine steps. A double-click
 // or a Ctrl-click resets to the default value. The wheel moves by the wheel increment, a tenth
-// of it with Shift.
+// of it with Shift; so do the arrow keys (up and right raise the value) while the knob is under
+// the mouse. A step that cannot move the value (at either end) sends no edit at all.
 #pragma once
 
 #include "vstgui/lib/ccolor.h"
@@ -43,6 +44,7 @@ public:
 	CMouseEventResult onMouseUp (CPoint& where, const CButtonState& buttons) override;
 	CMouseEventResult onMouseCancel () override;
 	bool onWheel (const CPoint& where, const float& distance, const CButtonState& buttons) override;
+	int32_t onKeyDown (VstKeyCode& keyCode) override;
 
 private:
 	int32_t currentMode () const;
@@ -50,6 +52,8 @@ private:
 	float circularValueAt (const CPoint& where) const;
 	void restartDrag (const CPoint& where, const CButtonState& buttons);
 	void applyValue (float normalized);
+	/** Moves by whole wheel steps (a tenth of one when fine) as one edit; false for no step. */
+	bool stepBy (float notches, bool fine);
 
 	double startAngle {135.};
 	double rangeAngle {270.};

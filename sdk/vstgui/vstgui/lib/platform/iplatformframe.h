@@ -15,6 +15,9 @@ public:
 	virtual void invalidRect (const CRect& rect) = 0;
 	/** The frame changed its size. */
 	virtual void setSize (const CRect& size) = 0;
+	/** A view took the keys (a text field opened) or gave them back: the window takes the
+	    keyboard focus from the host while wanted, and returns it after. */
+	virtual void setKeyboardFocus (bool /*wanted*/) {}
 };
 
 } // namespace VSTGUI

@@ -3,6 +3,7 @@
 
 #include "vstgui/lib/cbuttonstate.h"
 #include "vstgui/lib/cpoint.h"
+#include "vstgui/lib/vstkeycode.h"
 
 namespace VSTGUI {
 namespace X11 {
@@ -13,6 +14,10 @@ CButtonState buttonStateFromX (unsigned int state);
 int32_t buttonFromX (unsigned int button);
 /** Wheel notches of an X button number: +1 for button 4 (up), -1 for button 5, else 0. */
 float wheelFromX (unsigned int button);
+
+/** The key of an X key event: its keysym (as XLookupString gives it) and state. False for
+    keys the toolkit has no use for (modifier keys alone, function keys). */
+bool keyCodeFromX (unsigned long keysym, unsigned int state, VstKeyCode& keyCode);
 
 /** Tells a double-click from two clicks: the same button again, soon and close by. */
 class ClickCounter

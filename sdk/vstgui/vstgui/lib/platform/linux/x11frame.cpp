@@ -18,6 +18,10 @@ namespace {
 
 // About sixty redraws a second at most; the timer only renders what changed.
 constexpr Linux::TimerInterval kRedrawIntervalMs = 16;
+// Keys reach the window only while it holds the focus for a text field; otherwise they go on to
+// the host's window.
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+constexpr long kKeyMask = KeyPressMask | KeyReleaseMask;
 
 /** Catches the X errors of one connection for as long as it lives, instead of Xlib's default
     handler, which ends the whole host process. Errors of other connections go on to the
@@ -124,7 +128,7 @@ bool X11Frame::open (unsigned long parent, Linux::IRunLoop* runLoop)
 	attributes.background_pixmap = None;  // the frame paints every pixel: no flash of background
 	attributes.border_pixel = 0;
 	attributes.colormap = DefaultColormapOfScreen (screen);
-	attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+	attributes.event_mask = kEventMask;
 	const PixelBuffer& pixels = frame.getPixelBuffer ();
 	window = XCreateWindow (display, parent, 0, 0, static_cast<unsigned> (std::max (1, pixels.getWidth ())),
 	                        static_cast<unsigned> (std::max (1, pixels.getHeight ())), 0, depth, InputOutput,
@@ -143,6 +147,7 @@ bool X11Frame::open (unsigned long parent, Linux::IRunLoop* runLoop)
 	// shows them: the timer serves that queue too.
 	runLoopClient = owned (new RunLoopClient (runLoop, [this] { processEvents (); }, [this] {
 		processEvents ();
+		frame.onIdle ();
 		redraw ();
 	}));
 	return runLoopClient->attach (ConnectionNumber (display), kRedrawIntervalMs);
@@ -159,6 +164,53 @@ void X11Frame::setSize (const CRect&)
 	XResizeWindow (display, window, static_cast<unsigned> (std::max (1, pixels.getWidth ())),
 	               static_cast<unsigned> (std::max (1, pixels.getHeight ())));
 	XFlush (display);
+}
+
+void X11Frame::setKeyboardFocus (bool wanted)
+{
+	if (!display || !window || wanted == holdsFocus)
+		return;
+	// The host's window may be gone, or not viewable: a refused focus is no failure.
+	ErrorTrap trap (display);
+	if (wanted)
+	{
+		Window current = 0;
+		int revert = 0;
+		XGetInputFocus (display, &current, &revert);
+		focusBefore = current;
+		XSelectInput (display, window, kEventMask | kKeyMask);
+		XSetInputFocus (display, window, RevertToParent, CurrentTime);
+	}
+	else
+	{
+		XSelectInput (display, window, kEventMask);
+		if (focusBefore != 0 && focusBefore != window)
+			XSetInputFocus (display, focusBefore, RevertToParent, CurrentTime);
+		focusBefore = 0;
+	}
+	holdsFocus = wanted;
+	XFlush (display);
+}
+
+CPoint X11Frame::toFrame (int x, int y) const
+{
+	const double scale = frame.getScaleFactor ();
+	return CPoint (x / scale, y / scale);
+}
+
+void X11Frame::key (const XEvent& event, bool down)
+{
+	XKeyEvent e = event.xkey;
+	char text[16];
+	KeySym keysym = NoSymbol;
+	XLookupString (&e, text, sizeof (text), &keysym, nullptr);
+	VstKeyCode code;
+	if (!keyCodeFromX (keysym, e.state, code))
+		return;
+	if (down)
+		frame.onKeyDown (code);
+	else
+		frame.onKeyUp (code);
 }
 
 void X11Frame::processEvents ()
@@ -185,7 +237,7 @@ void X11Frame::dispatch (const XEvent& event)
 		case ButtonPress:
 		{
 			const XButtonEvent& e = event.xbutton;
-			CPoint where (e.x, e.y);
+			CPoint where = toFrame (e.x, e.y);
 			const int32_t modifiers = buttonStateFromX (e.state).getModifierState ();
 			if (const float notches = wheelFromX (e.button))
 			{
@@ -204,7 +256,7 @@ void X11Frame::dispatch (const XEvent& event)
 		case ButtonRelease:
 		{
 			const XButtonEvent& e = event.xbutton;
-			CPoint where (e.x, e.y);
+			CPoint where = toFrame (e.x, e.y);
 			if (const int32_t button = buttonFromX (e.button))
 				frame.onMouseUp (where, CButtonState (buttonStateFromX (e.state).getModifierState () | button));
 			break;
@@ -212,10 +264,12 @@ void X11Frame::dispatch (const XEvent& event)
 		case MotionNotify:
 		{
 			const XMotionEvent& e = event.xmotion;
-			CPoint where (e.x, e.y);
+			CPoint where = toFrame (e.x, e.y);
 			frame.onMouseMoved (where, buttonStateFromX (e.state));
 			break;
 		}
+		case KeyPress: key (event, true); break;
+		case KeyRelease: key (event, false); break;
 		default: break;
 	}
 }

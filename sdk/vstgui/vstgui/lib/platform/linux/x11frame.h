@@ -37,6 +37,9 @@ public:
 	/** Nothing to do at once: the redraw timer renders whatever the frame has marked. */
 	void invalidRect (const CRect& rect) override;
 	void setSize (const CRect& size) override;
+	/** Takes the X keyboard focus (and the key events) while wanted, then gives it back to the
+	    window that had it, if it still exists. */
+	void setKeyboardFocus (bool wanted) override;
 
 	/** Opens the display, creates the child window of parent at the frame's size showing its
 	    pixels, and registers with the run loop; false when any of that fails. The frame must
@@ -52,6 +55,9 @@ private:
 	void redraw ();
 	/** Copies an area of the frame's pixels to the window. */
 	void show (const CRect& area);
+	/** A point of the window in frame units. */
+	CPoint toFrame (int x, int y) const;
+	void key (const _XEvent& event, bool down);
 
 	CFrame& frame;
 	_XDisplay* display {nullptr};
@@ -61,6 +67,8 @@ private:
 	_XGC* gc {nullptr};
 	Steinberg::IPtr<RunLoopClient> runLoopClient;
 	ClickCounter clicks;
+	unsigned long focusBefore {0};
+	bool holdsFocus {false};
 };
 
 } // namespace X11

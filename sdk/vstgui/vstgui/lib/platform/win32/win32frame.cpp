@@ -38,6 +38,40 @@ int32_t buttonsOf (WPARAM wParam)
 	return flags;
 }
 
+uint8_t keyModifiers ()
+{
+	uint8_t flags = 0;
+	if (GetKeyState (VK_SHIFT) < 0)
+		flags |= MODIFIER_SHIFT;
+	if (GetKeyState (VK_CONTROL) < 0)
+		flags |= MODIFIER_CONTROL;
+	if (GetKeyState (VK_MENU) < 0)
+		flags |= MODIFIER_ALTERNATE;
+	return flags;
+}
+
+// The keys without a character; the others arrive as WM_CHAR.
+uint8_t virtualKeyOf (WPARAM key)
+{
+	switch (key)
+	{
+		case VK_BACK: return VKEY_BACK;
+		case VK_TAB: return VKEY_TAB;
+		case VK_RETURN: return VKEY_RETURN;
+		case VK_ESCAPE: return VKEY_ESCAPE;
+		case VK_DELETE: return VKEY_DELETE;
+		case VK_HOME: return VKEY_HOME;
+		case VK_END: return VKEY_END;
+		case VK_LEFT: return VKEY_LEFT;
+		case VK_UP: return VKEY_UP;
+		case VK_RIGHT: return VKEY_RIGHT;
+		case VK_DOWN: return VKEY_DOWN;
+		case VK_PRIOR: return VKEY_PAGEUP;
+		case VK_NEXT: return VKEY_PAGEDOWN;
+		default: return 0;
+	}
+}
+
 } // namespace
 
 Win32Frame::Win32Frame (CFrame& frame) : frame (frame)
@@ -88,6 +122,43 @@ void Win32Frame::setSize (const CRect&)
 	SetWindowPos (window, nullptr, 0, 0, pixels.cx, pixels.cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
+void Win32Frame::setKeyboardFocus (bool wanted)
+{
+	if (!window)
+		return;
+	if (wanted)
+	{
+		HWND previous = SetFocus (window);
+		if (previous != window)
+			focusBefore = previous;
+	}
+	else if (GetFocus () == window)
+	{
+		SetFocus (focusBefore && IsWindow (focusBefore) ? focusBefore : GetParent (window));
+		focusBefore = nullptr;
+	}
+}
+
+bool Win32Frame::key (UINT message, WPARAM wParam)
+{
+	VstKeyCode code;
+	code.modifier = keyModifiers ();
+	if (message == WM_CHAR)
+	{
+		// Control characters came as their keys already (Enter, Backspace, Escape, Tab).
+		if (wParam < 0x20 || wParam == 0x7F)
+			return false;
+		code.character = static_cast<int32_t> (wParam);
+		if (code.character == ' ')
+			code.virt = VKEY_SPACE;
+		return frame.onKeyDown (code) == 1;
+	}
+	code.virt = virtualKeyOf (wParam);
+	if (code.virt == 0)
+		return false;
+	return (message == WM_KEYDOWN ? frame.onKeyDown (code) : frame.onKeyUp (code)) == 1;
+}
+
 LRESULT CALLBACK Win32Frame::windowProc (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
 	if (message == WM_NCCREATE)
@@ -111,8 +182,15 @@ LRESULT Win32Frame::handle (UINT message, WPARAM wParam, LPARAM lParam)
 		case WM_TIMER:
 			if (wParam != kRedrawTimer)
 				break;
+			frame.onIdle ();
 			redraw ();
 			return 0;
+		case WM_KEYDOWN:
+		case WM_KEYUP:
+		case WM_CHAR:
+			if (key (message, wParam))
+				return 0;
+			break;
 		case WM_LBUTTONDOWN: mouseDown (kLButton, false, wParam, lParam); return 0;
 		case WM_MBUTTONDOWN: mouseDown (kMButton, false, wParam, lParam); return 0;
 		case WM_RBUTTONDOWN: mouseDown (kRButton, false, wParam, lParam); return 0;

@@ -32,6 +32,9 @@ public:
 	void invalidRect (const CRect& rect) override;
 	/** The window takes the size of the frame's pixels. */
 	void setSize (const CRect& size) override;
+	/** Takes the keyboard focus while wanted (a text field is open), then hands it back to the
+	    window that had it. */
+	void setKeyboardFocus (bool wanted) override;
 
 	HWND getWindow () const { return window; }
 
@@ -44,12 +47,15 @@ private:
 	void mouseDown (int32_t button, bool doubleClick, WPARAM wParam, LPARAM lParam);
 	void mouseUp (int32_t button, WPARAM wParam, LPARAM lParam);
 	CPoint toFrame (LPARAM lParam) const;
+	/** A key message for the frame; true when a view used it. */
+	bool key (UINT message, WPARAM wParam);
 	/** The size of the frame's pixels, which the window takes one to one. */
 	SIZE pixelSize () const;
 
 	CFrame& frame;
 	HWND window {nullptr};
 	bool dragging {false};
+	HWND focusBefore {nullptr};
 };
 
 } // namespace Win32

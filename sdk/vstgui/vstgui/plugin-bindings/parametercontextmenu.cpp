@@ -1,0 +1,71 @@
+#include "vstgui/plugin-bindings/parametercontextmenu.h"
+
+#include "base/source/fobject.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstcontextmenu.h"
+
+namespace VSTGUI {
+
+using namespace Steinberg;
+
+namespace {
+
+/** Runs the editor's action for the item the user chose. */
+class MenuTarget : public FObject, public Vst::IContextMenuTarget
+{
+public:
+	explicit MenuTarget (ParameterMenuActions actions) : actions (std::move (actions)) {}
+
+	tresult PLUGIN_API executeMenuItem (int32 tag) override
+	{
+		const std::function<void ()>& action = tag == kResetToDefaultTag ? actions.resetToDefault
+		                                       : tag == kEnterValueTag   ? actions.enterValue
+		                                                                 : noAction;
+		if (!action)
+			return kResultFalse;
+		action ();
+		return kResultOk;
+	}
+
+	OBJ_METHODS (MenuTarget, FObject)
+	DEFINE_INTERFACES
+		DEF_INTERFACE (Vst::IContextMenuTarget)
+	END_DEFINE_INTERFACES (FObject)
+	REFCOUNT_METHODS (FObject)
+
+private:
+	const ParameterMenuActions actions;
+	const std::function<void ()> noAction;
+};
+
+Vst::IContextMenuItem menuItem (const char16_t* name, int32 tag, int32 flags = 0)
+{
+	Vst::IContextMenuItem item {};
+	UString (item.name, str16BufferSize (Vst::String128)).assign (reinterpret_cast<const char16*> (name));
+	item.tag = tag;
+	item.flags = flags;
+	return item;
+}
+
+} // namespace
+
+bool popupParameterContextMenu (Vst::IComponentHandler* handler, IPlugView* view, Vst::ParamID id, UCoord x,
+                                UCoord y, const ParameterMenuActions& actions)
+{
+	FUnknownPtr<Vst::IComponentHandler3> menuHost (handler);
+	if (!menuHost)
+		return false;
+	Vst::ParamID asked = id;
+	IPtr<Vst::IContextMenu> menu = owned (menuHost->createContextMenu (view, &asked));
+	if (!menu)
+		return false;
+	IPtr<MenuTarget> target = owned (new MenuTarget (actions));
+	if (menu->getItemCount () > 0)
+		menu->addItem (menuItem (u"", 0, Vst::IContextMenuItem::kIsSeparator), nullptr);
+	menu->addItem (menuItem (u"Reset to default", kResetToDefaultTag), target);
+	menu->addItem (menuItem (u"Enter value\u2026", kEnterValueTag), target);
+	menu->popup (x, y);
+	return true;
+}
+
+} // namespace VSTGUI
