@@ -45,6 +45,17 @@ check "tar entries are owned by 0/0 and dated at the commit" \
 check "moduleinfo.json and at least eight presets in each archive" \
   test "$(grep -c -e 'KV_QUILL.vst3/Contents/Resources/moduleinfo.json$' -e '/presets/.*\.vstpreset$' \
           <<<"$tar_listing$(printf '\n')$zip_listing")" -ge 18
+# folder_free ARCHIVE: no module in the archive names the folder it was built in.
+folder_free () {
+  mkdir -p "$scratch/look" && rm -rf "$scratch/look"/*
+  case "$1" in
+    *.zip) unzip -q "$1" -d "$scratch/look" ;;
+    *) tar -xzf "$1" -C "$scratch/look" ;;
+  esac
+  ! grep -r -l -F "$repo" "$scratch/look"
+}
+check "no build folder named inside the Linux archive" folder_free "$dist/$linux_name.tar.gz"
+check "no build folder named inside the Windows archive" folder_free "$dist/$windows_name.zip"
 check "SHA256SUMS verifies both archives" bash -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS"
 
 echo "== A second copy of the tree, built and packaged in another folder"
