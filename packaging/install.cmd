@@ -7,7 +7,10 @@ rem   install.cmd /uninstall   removes the bundle and the factory presets, nothi
 setlocal EnableExtensions
 set "here=%~dp0"
 set "bundle=KV_QUILL.vst3"
-set "vst3=%COMMONPROGRAMFILES%\VST3"
+rem The 64-bit Common Files folder, also when this runs in a 32-bit command prompt.
+set "common=%COMMONPROGRAMFILES%"
+if defined CommonProgramW6432 set "common=%CommonProgramW6432%"
+set "vst3=%common%\VST3"
 
 rem The Documents folder where it really is (it may have been moved), else the default.
 set "documents="

@@ -11,6 +11,7 @@ failures=0
 check () {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
+quietly () { "$@" >/dev/null 2>&1; }
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 version=$(sed -n 's/^project(kv_quill VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -80,7 +81,7 @@ mkdir -p "$scratch/unpacked"
 tar -xzf "$dist/$linux_name.tar.gz" -C "$scratch/unpacked"
 bash "$scratch/unpacked/$linux_name/install.sh" --prefix "$scratch/prefix" >/dev/null
 check "installed from the archive, the bundle loads" \
-  build/linux/host/kvquill-host info "$scratch/prefix/lib/vst3/KV_QUILL.vst3" >/dev/null
+  quietly build/linux/host/kvquill-host info "$scratch/prefix/lib/vst3/KV_QUILL.vst3"
 check "installed from the archive, the presets are in place" \
   test "$(ls "$scratch/prefix/share/vst3/presets/Korvel Soft/kv QUILL" | wc -l)" -ge 8
 bash "$scratch/unpacked/$linux_name/install.sh" --prefix "$scratch/prefix" --uninstall >/dev/null
@@ -98,7 +99,7 @@ unzip -q "$dist/$windows_name.zip" -d "$scratch/unpacked"
   "$KV_WINE" cmd /c "$script" >/dev/null
   "$KV_WINE" cmd /c "$script" >/dev/null
   check "installed twice, the bundle loads" \
-    "$KV_WINE" build/windows/host/kvquill-host.exe info 'C:\Program Files\Common Files\VST3\KV_QUILL.vst3' >/dev/null
+    quietly "$KV_WINE" build/windows/host/kvquill-host.exe info 'C:\Program Files\Common Files\VST3\KV_QUILL.vst3'
   check "no copy is left beside the bundle" test "$(ls "$vst3")" = KV_QUILL.vst3
   check "the presets are in Documents\\VST3 Presets\\Korvel Soft\\kv QUILL" \
     diff -r "$scratch/unpacked/$windows_name/presets" "$presets/Korvel Soft/kv QUILL"
