@@ -73,6 +73,28 @@ check "presets in PREFIX/share/vst3/presets" same_presets "$prefix/share/vst3/pr
 "${install[@]}" --prefix="$prefix" --uninstall >/dev/null
 check "uninstall removes the prefix it made" test ! -e "$scratch/prefix/usr"
 
+echo "== Nothing built yet: the script builds first"
+# Stand-ins for cmake and ninja that note their calls and "build" by copying this build.
+tools="$scratch/tools"
+mkdir -p "$tools"
+cat > "$tools/cmake" <<TOOL
+#!/bin/sh
+echo "cmake \$*" >> "$scratch/calls"
+TOOL
+cat > "$tools/ninja" <<TOOL
+#!/bin/sh
+echo "ninja \$*" >> "$scratch/calls"
+mkdir -p "\$2" && cp -R "$build/KV_QUILL.vst3" "$build/factory-presets" "\$2/"
+TOOL
+chmod +x "$tools/cmake" "$tools/ninja"
+PATH="$tools:$PATH" KV_BUILD_DIR="$scratch/unbuilt" HOME="$scratch/fresh" "${install[@]}" >/dev/null
+check "configured and built the bundle and the presets" \
+  grep -q "^ninja -C $scratch/unbuilt KV_QUILL factory_presets$" "$scratch/calls"
+check "then installed them" loads "$scratch/fresh/.vst3/KV_QUILL.vst3"
+rm -f "$scratch/calls"
+PATH="$tools:$PATH" KV_BUILD_DIR="$scratch/unbuilt" HOME="$scratch/fresh" "${install[@]}" >/dev/null
+check "no build when one is there" test ! -e "$scratch/calls"
+
 echo "== Command-line mistakes"
 status () { set +e; "$@" >/dev/null 2>&1; echo $?; set -e; }
 check "unknown option: exit 2" test "$(status "${install[@]}" --bogus)" -eq 2
