@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libstb-dev fonts-dejavu-core libx11-dev
   googletest libgtest-dev libbenchmark-dev libsndfile1-dev
   xvfb xauth xdotool imagemagick
+  zip unzip
 )
 
 missing=()

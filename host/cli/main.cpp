@@ -1,6 +1,7 @@
 // kvquill-host: runs a VST3 plug-in without a DAW.
 #include "commanderror.h"
 #include "infocommand.h"
+#include "moduleinfocommand.h"
 #include "pluginsession.h"
 #include "presetcommand.h"
 #include "responsecommand.h"
@@ -43,12 +44,15 @@ void printUsage (std::ostream& out)
 	       "      --rate HZ          sample rate (default 48000)\n"
 	       "      --precision 32|64  sample size of the processing (default 64)\n"
 	       "      --block N          samples per block (default 512)\n"
+	       "  moduleinfo [BUNDLE] -o moduleinfo.json --version VERSION\n"
+	       "      Writes the bundle's moduleinfo.json (name, factory and classes) from what its\n"
+	       "      factory answers; hosts read it from Contents/Resources instead of scanning.\n"
 	       "  preset save OUTPUT.vstpreset [Title=Value ...]\n"
 	       "      Saves the plug-in's state with these settings as a VST3 preset.\n"
 	       "  preset load PRESET.vstpreset\n"
 	       "      Loads a VST3 preset and prints the parameter values it sets.\n"
 	       "\n"
-	       "Every command but info also takes:\n"
+	       "Every command but info and moduleinfo also takes:\n"
 	       "  --bundle PATH      the VST3 bundle (default: " << defaultBundle () << ")\n"
 	       "  --preset FILE      a .vstpreset to load before the settings\n"
 	       "Settings: Title=Value with a parameter title as info lists it and the value in its\n"
@@ -70,6 +74,8 @@ void run (const std::string& command, const std::vector<std::string>& arguments)
 #endif
 	else if (command == "response")
 		runResponse (parseResponseArguments (arguments), std::cout, std::cerr);
+	else if (command == "moduleinfo")
+		runModuleInfo (parseModuleInfoArguments (arguments), std::cout);
 	else if (command == "preset")
 		runPreset (parsePresetArguments (arguments), std::cout);
 	else
