@@ -2,9 +2,12 @@
 // saved state. It keeps no state of its own beyond its parameter objects.
 #pragma once
 
+#include "analyzer/analyzerfeed.h"
+
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
+#include <memory>
 #include <vector>
 
 namespace kv {
@@ -33,13 +36,18 @@ public:
 	tresult PLUGIN_API getParamValueByString (Vst::ParamID id, Vst::TChar* string,
 	                                          Vst::ParamValue& valueNormalized) override;
 
-	/** Takes the processor's sample rate from its messages; others go to the base. */
+	/** Takes the processor's sample rate and analyzer ring from its messages; others go to the
+	    base. */
 	tresult PLUGIN_API notify (Vst::IMessage* message) override;
 
 	/** The rate the processor designs its bands at, as it last announced it; 48000 Hz until
 	    an announcement arrives (and where the host never connects the two). */
 	double getProcessorSampleRate () const { return processorSampleRate; }
 	static constexpr double kDefaultDisplayRate = 48000.0;
+
+	/** The analyzer's reading side; it has a ring once the processor in this process announced
+	    one. Displays share it and keep it as long as they need it. */
+	const std::shared_ptr<AnalyzerFeed>& getAnalyzerFeed () const { return analyzerFeed; }
 
 	//--- editor
 	/** The editor for the view name "editor"; switches knobs to linear mode. */
@@ -56,6 +64,9 @@ public:
 private:
 	AboutControllers aboutControllers;
 	double processorSampleRate = kDefaultDisplayRate;
+	std::shared_ptr<AnalyzerFeed> analyzerFeed = std::make_shared<AnalyzerFeed> ();
+	/** Takes the ring a kAnalyzerMessage names, if it lives in this process. */
+	tresult acceptAnalyzer (Vst::IAttributeList* attributes);
 };
 
 } // namespace kv
