@@ -3,6 +3,7 @@
 #include "editlog.h"
 #include "editorsession.h"
 #include "lineoutput.h"
+#include "parametersettings.h"
 #include "plugininstance.h"
 #include "pluginmodule.h"
 #include "windowhost.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +23,7 @@ constexpr int kExitUsage = 2;
 
 const char* const kUsage =
     "usage: kvquill-window --bundle PATH [--screenshot FILE.png] [--seconds N] [--commands]\n"
-    "                      [--scale F] [--no-run-loop]\n"
+    "                      [--scale F] [--no-run-loop] [--set TITLE=VALUE]...\n"
     "\n"
     "Opens the bundle's editor in a window. It stays open for N seconds (default: none), then\n"
     "the window's pixels go to FILE.png when asked.\n"
@@ -29,6 +31,8 @@ const char* const kUsage =
     "                 open, close, screenshot FILE, resize W H, param ID, quit\n"
     "  --scale F      Windows: the content scale the view is told (1.5 for 150 %)\n"
     "  --no-run-loop  Linux: offer the view no run loop, like a host that lacks one\n"
+    "  --set T=V      the editor opens showing parameter T at V (plain units or a value text),\n"
+    "                 as after a host set it\n"
     "Standard output has one line per event: opened W H LEFT TOP, closed, screenshot FILE,\n"
     "resized W H, param ID VALUE, beginEdit ID, performEdit ID VALUE, endEdit ID, error TEXT.\n"
     "Exit codes: 0 done; 1 the bundle, the editor or the display failed; 2 a mistake in the\n"
@@ -40,6 +44,7 @@ struct Options
 	std::string screenshot;
 	double seconds {0.};
 	bool commands {false};
+	std::vector<std::string> settings;  // "Title=Value"
 	WindowHost::Options host;
 };
 
@@ -74,6 +79,8 @@ bool parse (int argc, char** argv, Options& options)
 			options.commands = true;
 		else if (option == "--no-run-loop")
 			options.host.offerRunLoop = false;
+		else if (option == "--set" && hasValue)
+			options.settings.push_back (argv[++i]);
 		else
 			return false;
 	}
@@ -94,6 +101,16 @@ int runEditor (const Options& options)
 	{
 		printLine ("error %s", instance ? "the plug-in has no edit controller" : error.c_str ());
 		return kExitFailure;
+	}
+	for (const std::string& assignment : options.settings)
+	{
+		ParameterSetting setting;
+		if (!parseParameterSetting (instance->controller (), assignment, setting, error))
+		{
+			printLine ("error %s", error.c_str ());
+			return kExitFailure;
+		}
+		instance->controller ()->setParamNormalized (setting.id, setting.normalized);
 	}
 	auto host = WindowHost::create (options.host, error);
 	if (!host)

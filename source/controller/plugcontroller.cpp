@@ -138,7 +138,11 @@ tresult PLUGIN_API PlugController::notify (Vst::IMessage* message)
 	if (!attributes || attributes->getFloat (kSampleRateAttribute, rate) != kResultOk ||
 	    !std::isfinite (rate) || rate <= 0.0)
 		return kResultFalse;
-	processorSampleRate = rate;
+	if (rate != processorSampleRate)
+	{
+		processorSampleRate = rate;
+		changed ();
+	}
 	return kResultOk;
 }
 
@@ -157,6 +161,14 @@ tresult PlugController::acceptAnalyzer (Vst::IAttributeList* attributes)
 		return kResultFalse;
 	analyzerFeed->connect (std::move (ring));
 	return kResultOk;
+}
+
+PlugParams PlugController::normalizedRecord ()
+{
+	PlugParams record;
+	for (const ParamSpec& entry : parameterTable ())
+		storeParameterValue (record, entry.id, getParamNormalized (entry.id));
+	return record;
 }
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "analyzer/analyzerfeed.h"
+#include "engine/plugparams.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
@@ -37,7 +38,8 @@ public:
 	                                          Vst::ParamValue& valueNormalized) override;
 
 	/** Takes the processor's sample rate and analyzer ring from its messages; others go to the
-	    base. */
+	    base. A new rate is announced to the controller's dependents (the open response displays)
+	    as kChanged. */
 	tresult PLUGIN_API notify (Vst::IMessage* message) override;
 
 	/** The rate the processor designs its bands at, as it last announced it; 48000 Hz until
@@ -49,9 +51,17 @@ public:
 	    one. Displays share it and keep it as long as they need it. */
 	const std::shared_ptr<AnalyzerFeed>& getAnalyzerFeed () const { return analyzerFeed; }
 
+	/** The parameters' normalized values as the record the processor plays from; the shelves'
+	    Q, which no parameter drives, keeps its start value. */
+	PlugParams normalizedRecord ();
+
 	//--- editor
 	/** The editor for the view name "editor"; switches knobs to linear mode. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
+	/** The response display for the custom view name "ResponseDisplay". */
+	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
+	                                 const VSTGUI::IUIDescription* description,
+	                                 VSTGUI::VST3Editor* editor) override;
 	/** An about controller for the "AboutController" part of the description. */
 	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr name,
 	                                          const VSTGUI::IUIDescription* description,

@@ -1,8 +1,11 @@
-// The edit controller's editor side: the editor view and the about panel's sub-controller.
+// The edit controller's editor side: the editor view, the response display and the about
+// panel's sub-controller.
 #include "controller/plugcontroller.h"
+#include "editor/kvresponsedisplay.h"
 #include "editor/plugaboutcontroller.h"
 
 #include "vstgui/plugin-bindings/vst3editor.h"
+#include "vstgui/uidescription/iuidescription.h"
 
 #include <cstring>
 #include <new>
@@ -13,6 +16,27 @@ namespace {
 
 constexpr int32 kLinearKnobMode = 2;
 
+constexpr const char* kBandColourNames[kNumBands] = {"band-lf",  "band-mf1", "band-mf2",
+                                                     "band-mf3", "band-mf4", "band-hf"};
+
+/** The display takes the description's colours and label font, where it names them. */
+ResponseDisplayStyle displayStyle (const VSTGUI::IUIDescription* description)
+{
+	ResponseDisplayStyle style;
+	if (!description)
+		return style;
+	description->getColor ("well", style.background);
+	description->getColor ("frame", style.grid);
+	description->getColor ("dim", style.label);
+	description->getColor ("text", style.curve);
+	description->getColor ("panel", style.readoutBack);
+	for (int band = 0; band < kNumBands; ++band)
+		description->getColor (kBandColourNames[band], style.bands[band]);
+	if (const VSTGUI::CFontDesc* font = description->getFont ("small"))
+		style.labelFont = *font;
+	return style;
+}
+
 } // namespace
 
 IPlugView* PLUGIN_API PlugController::createView (FIDString name)
@@ -21,6 +45,17 @@ IPlugView* PLUGIN_API PlugController::createView (FIDString name)
 		return nullptr;
 	setKnobMode (kLinearKnobMode);
 	return new (std::nothrow) VSTGUI::VST3Editor (this, "view", "plug.uidesc");
+}
+
+VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
+                                                const VSTGUI::UIAttributes& /*attributes*/,
+                                                const VSTGUI::IUIDescription* description,
+                                                VSTGUI::VST3Editor* /*editor*/)
+{
+	if (!name || std::strcmp (name, "ResponseDisplay") != 0)
+		return nullptr;
+	// The description's origin and size attributes are applied once the view is made.
+	return new (std::nothrow) KvResponseDisplay (VSTGUI::CRect (), *this, displayStyle (description));
 }
 
 VSTGUI::IController* PlugController::createSubController (VSTGUI::UTF8StringPtr name,

@@ -87,4 +87,28 @@ const ParamSpec* findParameter (ParamID id)
 	return nullptr;
 }
 
+bool storeParameterValue (PlugParams& record, ParamID id, double normalized)
+{
+	if (!findParameter (id))
+		return false;
+	if (id == ParamIds::kBypass)
+		record.bypass = isSwitchOn (normalized);
+	else if (id == ParamIds::kLevel)
+		record.level = normalized;
+	else if (id == ParamIds::kRange)
+		record.range = normalized;
+	else
+	{
+		BandParams& band = record.bands[(id - ParamIds::kBandBase) / ParamIds::kBandStride];
+		switch ((id - ParamIds::kBandBase) % ParamIds::kBandStride)
+		{
+			case 0: band.gain = normalized; break;
+			case 1: band.frequency = normalized; break;
+			case 2: band.q = normalized; break;
+			default: band.enabled = isSwitchOn (normalized); break;
+		}
+	}
+	return true;
+}
+
 } // namespace kv

@@ -55,4 +55,11 @@ const std::array<ParamSpec, kNumParameters>& parameterTable ();
 /** The entry for an identifier, or null for identifiers without parameter (5, 25, above 26). */
 const ParamSpec* findParameter (ParamID id);
 
+/** A switch's normalized value as the processor reads it: on above 0.5. */
+inline bool isSwitchOn (double normalized) { return normalized > 0.5; }
+
+/** Stores a parameter's normalized value in the record's field for it; false (record unchanged)
+    for an identifier without parameter. Allocates nothing: the audio thread calls it. */
+bool storeParameterValue (PlugParams& record, ParamID id, double normalized);
+
 } // namespace kv

@@ -54,11 +54,6 @@ void copyInputToOutput (const AudioBusBuffers& input, const AudioBusBuffers& out
 			std::memset (output.channelBuffers32[c], 0, bytes);
 }
 
-bool isSwitchOn (double normalized)
-{
-	return normalized > 0.5;
-}
-
 } // namespace
 
 tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
@@ -138,27 +133,8 @@ bool PlugProcessor::applyParameterChanges (Vst::IParameterChanges& changes)
 		int32 offset = 0;
 		Vst::ParamValue value = 0.0;
 		// Every change takes effect at the block's first sample, with the queue's last value.
-		if (findParameter (id) && points > 0 && queue->getPoint (points - 1, offset, value) == kResultOk)
-		{
-			if (id == ParamIds::kBypass)
-				params.bypass = isSwitchOn (value);
-			else if (id == ParamIds::kLevel)
-				params.level = value;
-			else if (id == ParamIds::kRange)
-				params.range = value;
-			else
-			{
-				const int band = static_cast<int> ((id - ParamIds::kBandBase) / ParamIds::kBandStride);
-				BandParams& bandParams = params.bands[band];
-				switch ((id - ParamIds::kBandBase) % ParamIds::kBandStride)
-				{
-					case 0: bandParams.gain = value; break;
-					case 1: bandParams.frequency = value; break;
-					case 2: bandParams.q = value; break;
-					default: bandParams.enabled = isSwitchOn (value); break;
-				}
-			}
-		}
+		if (points > 0 && queue->getPoint (points - 1, offset, value) == kResultOk)
+			storeParameterValue (params, id, value);
 	}
 	return anyQueue;
 }

@@ -24,10 +24,16 @@ int main (int argc, char** argv)
 
 	auto processor = owned (new kv::PlugProcessor);
 	processor->initialize (nullptr);
-	processor->params.bands[1].gain = 0.6875;  // a few bands at work, as a musician sets them
+	processor->params.bands[0].gain = 0.625;  // a few bands at work, as a musician sets them
+	processor->params.bands[1].gain = 0.6875;
 	processor->params.bands[1].frequency = 0.35;
+	processor->params.bands[2].gain = 0.42;
+	processor->params.bands[2].frequency = 0.12;
 	processor->params.bands[3].gain = 0.3;
 	processor->params.bands[3].q = 0.8;
+	processor->params.bands[4].gain = 0.66;
+	processor->params.bands[4].frequency = 0.8;
+	processor->params.bands[4].q = 0.2;
 	processor->params.bands[5].gain = 0.6;
 	processor->params.bands[5].enabled = false;
 	auto state = owned (new MemoryStream);

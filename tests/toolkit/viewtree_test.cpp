@@ -60,6 +60,11 @@ public:
 		record ("up", where);
 		return kMouseEventHandled;
 	}
+	CMouseEventResult onMouseExited (CPoint& where, const CButtonState&) override
+	{
+		record ("exited", where);
+		return kMouseEventHandled;
+	}
 	bool onWheel (const CPoint& where, const float&, const CButtonState&) override
 	{
 		record ("wheel", where);
@@ -213,8 +218,21 @@ TEST_F (ViewTree, MouseEventsGoToTheTopmostViewAndStayWithIt)
 	kvtest::mouseUp (*frame, {190, 95});
 	kvtest::mouseMove (*frame, {65, 35});
 	kvtest::mouseDown (*frame, {140, 70});
-	// Points arrive in the coordinates of the view's own size, its parent's.
-	EXPECT_THAT (log, ElementsAre ("down:front@15,15", "moved:front@140,75", "up:front@140,75", "down:back@90,50"));
+	// Points arrive in the coordinates of the view's own size, its parent's. The move after the
+	// release is a hover over the view under the pointer.
+	EXPECT_THAT (log, ElementsAre ("down:front@15,15", "moved:front@140,75", "up:front@140,75",
+	                               "moved:front@15,15", "down:back@90,50"));
+}
+
+TEST_F (ViewTree, MovesWithoutButtonGoToTheViewUnderThePointerWhichHearsWhenItIsLeft)
+{
+	frame->open ();
+	kvtest::mouseMove (*frame, {65, 35});
+	kvtest::mouseMove (*frame, {66, 36});
+	kvtest::mouseMove (*frame, {140, 70});
+	kvtest::mouseMove (*frame, {195, 5});
+	EXPECT_THAT (log, ElementsAre ("moved:front@15,15", "moved:front@16,16", "exited:front@90,50",
+	                               "moved:back@90,50", "exited:back@145,-15"));
 }
 
 TEST_F (ViewTree, UnhandledClicksAndWheelsGoUpToTheParent)
@@ -237,7 +255,8 @@ TEST_F (ViewTree, ARemovedViewGetsNoMoreEvents)
 	panel->removeView (front);
 	kvtest::mouseMove (*frame, {70, 40});
 	kvtest::mouseUp (*frame, {70, 40});
-	EXPECT_THAT (log, ElementsAre ("down:front@15,15"));
+	// The move is a hover over the view now under the pointer; the release reaches nobody.
+	EXPECT_THAT (log, ElementsAre ("down:front@15,15", "moved:back@20,20"));
 }
 
 TEST_F (ViewTree, HiddenViewsAreNeitherDrawnNorHit)

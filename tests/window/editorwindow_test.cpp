@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace kvtest {
 namespace {
@@ -17,6 +19,8 @@ namespace {
 using namespace VSTGUI;
 
 constexpr Steinberg::Vst::ParamID kGainMF2 = 11;
+constexpr Steinberg::Vst::ParamID kFreqMF2 = 12;
+constexpr int kMF2 = 2;
 constexpr int kReopenCycles = 5;
 // Anti-aliased edges may round one step differently when the window system copies pixels.
 constexpr int kChannelTolerance = 2;
@@ -97,6 +101,53 @@ TEST_P (EditorWindowTest, GesturesEditTheParameterAsTheToolkitDoes)
 		EXPECT_EQ (countMismatches (shown, reference.render (), kChannelTolerance), 0)
 		    << keepReference (reference.render (), "gesture");
 	}
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+TEST_P (EditorWindowTest, DraggingTheMF2HandleEditsFrequencyAndGainAsTheToolkitDoes)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	// The peaking bands start on one spot, where the topmost handle (MF4) is grabbed: MF2 is
+	// left alone there, the others moved away.
+	std::vector<std::string> options;
+	for (const char* setting : {"Freq_MF1=100", "Freq_MF3=2500", "Freq_MF4=6000"})
+	{
+		ASSERT_TRUE (reference.set (setting)) << setting;
+		options.insert (options.end (), {"--set", setting});
+	}
+	EditorWindowSession session (GetParam (), options);
+	ASSERT_TRUE (session.awaitOpened ());
+	const CPoint handle = reference.handleCentre (kMF2);
+	ASSERT_GE (handle.x, 0.);
+	const Gesture drag {"drag the MF2 handle right and up", 0, false,
+	                    {{GestureStep::press, 0},
+	                     {GestureStep::moveTo, -20, 30},
+	                     {GestureStep::moveTo, -45, 70},
+	                     {GestureStep::release, -45, 70}}};
+	const size_t firstLine = session.process ().lines ().size ();
+	const double frequencyBefore = reference.param (kFreqMF2);
+	const double gainBefore = reference.param (kGainMF2);
+	replay (drag, handle, session.screen, reference.frame ());
+	const double frequency = reference.param (kFreqMF2);
+	const double gain = reference.param (kGainMF2);
+	ASSERT_GT (frequency, frequencyBefore);
+	ASSERT_GT (gain, gainBefore);
+
+	ASSERT_EQ (std::system (xdotoolCommand (drag, handle, session.screen).c_str ()), 0);
+	EXPECT_NEAR (session.awaitSettledEdit (kFreqMF2, frequency, firstLine), frequency, 1e-9);
+	EXPECT_NEAR (session.awaitSettledEdit (kGainMF2, gain, firstLine), gain, 1e-9);
+	for (const auto id : {kFreqMF2, kGainMF2})
+	{
+		int begins = 0;
+		std::optional<double> lastValue;
+		EXPECT_TRUE (editsAreBracketed (session.process ().lines (), firstLine, id, begins, lastValue)) << id;
+		EXPECT_EQ (begins, 1) << id;
+	}
+	// The curve, the handle, the knobs and the read-out: the window shows what the toolkit drew.
+	const PixelBuffer shown = session.screenshot ("handle-drag");
+	ASSERT_EQ (shown.getWidth (), reference.render ().getWidth ());
+	EXPECT_EQ (countMismatches (shown, reference.render (), kChannelTolerance), 0)
+	    << keepReference (reference.render (), "handle-drag");
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 }
 

@@ -26,7 +26,7 @@ std::string xdotoolCommand (const Gesture& gesture, const CPoint& at, const Scre
 	{
 		int x = 0;
 		int y = 0;
-		screen.toScreen (CPoint (at.x + gesture.dx, at.y + step.dy), x, y);
+		screen.toScreen (CPoint (at.x + gesture.dx + step.dx, at.y + step.dy), x, y);
 		command += " mousemove " + std::to_string (x) + " " + std::to_string (y);
 		switch (step.kind)
 		{
@@ -45,13 +45,19 @@ std::string xdotoolCommand (const Gesture& gesture, const CPoint& at, const Scre
 void replay (const Gesture& gesture, const CPoint& at, const ScreenMapping& screen, CFrame& frame)
 {
 	const int32_t modifiers = gesture.shift ? kShift : 0;
+	bool buttonDown = false;
 	for (const GestureStep& step : gesture.steps)
 	{
 		int x = 0;
 		int y = 0;
-		screen.toScreen (CPoint (at.x + gesture.dx, at.y + step.dy), x, y);
+		screen.toScreen (CPoint (at.x + gesture.dx + step.dx, at.y + step.dy), x, y);
 		CPoint where = screen.toFrame (x, y);
 		const CButtonState held (kLButton | modifiers);
+		// xdotool moves the pointer before every step: with no button held, the view under it
+		// sees a hover move.
+		if (!buttonDown)
+			frame.onMouseMoved (where, CButtonState (modifiers));
+		buttonDown = step.kind == GestureStep::press || (buttonDown && step.kind == GestureStep::moveTo);
 		switch (step.kind)
 		{
 			case GestureStep::press: frame.onMouseDown (where, held); break;

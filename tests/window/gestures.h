@@ -20,7 +20,8 @@ struct GestureStep
 		wheelUp,      // one notch
 	};
 	Kind kind;
-	int dy;  // vertical offset from the gesture's point, in frame pixels
+	int dy;      // vertical offset from the gesture's point, in frame pixels
+	int dx = 0;  // horizontal offset of this step, added to the gesture's
 };
 
 struct Gesture

@@ -1,5 +1,7 @@
 #include "referenceeditor.h"
 
+#include "editor/kvresponsedisplay.h"
+#include "parametersettings.h"
 #include "processor/plugprocessor.h"
 
 #include "vstgui/lib/controls/cknob.h"
@@ -50,6 +52,33 @@ CPoint ReferenceEditor::knobCentre (Vst::ParamID id) const
 			CView* child = container.getView (i);
 			if (auto* knob = dynamic_cast<CKnob*> (child); knob && knob->getTag () == static_cast<int32_t> (id))
 				centre = knob->translateToFrame (knob->getViewSize ().getCenter ());
+			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
+				search (*inner);
+		}
+	};
+	search (frame ());
+	return centre;
+}
+
+bool ReferenceEditor::set (const std::string& assignment)
+{
+	kvhost::ParameterSetting setting;
+	std::string error;
+	if (!kvhost::parseParameterSetting (controller, assignment, setting, error))
+		return false;
+	controller->setParamNormalized (setting.id, setting.normalized);
+	return true;
+}
+
+CPoint ReferenceEditor::handleCentre (int band) const
+{
+	CPoint centre (-1., -1.);
+	std::function<void (const CViewContainer&)> search = [&] (const CViewContainer& container) {
+		for (uint32_t i = 0; i < container.getNbViews (); ++i)
+		{
+			CView* child = container.getView (i);
+			if (auto* display = dynamic_cast<kv::KvResponseDisplay*> (child))
+				centre = display->translateToFrame (display->handleCentre (band));
 			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
 				search (*inner);
 		}

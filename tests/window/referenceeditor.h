@@ -10,6 +10,7 @@
 
 #include "pluginterfaces/base/smartpointer.h"
 
+#include <string>
 #include <vector>
 
 namespace kvtest {
@@ -25,7 +26,11 @@ public:
 	VSTGUI::CFrame& frame () const { return *editor->getFrame (); }
 	/** The centre of the knob that edits the parameter, in frame coordinates. */
 	VSTGUI::CPoint knobCentre (Steinberg::Vst::ParamID id) const;
+	/** The centre of a band's handle on the response display, in frame coordinates. */
+	VSTGUI::CPoint handleCentre (int band) const;
 	double param (Steinberg::Vst::ParamID id) const { return controller->getParamNormalized (id); }
+	/** Sets a parameter from "Title=Value" as the window host's --set option does. */
+	bool set (const std::string& assignment);
 	/** The frame's pixels after every pending redraw. */
 	const VSTGUI::PixelBuffer& render ();
 

@@ -229,12 +229,30 @@ CMouseEventResult CFrame::onMouseMoved (CPoint& where, const CButtonState& butto
 {
 	lastMousePosition = where;
 	if (!mouseDownView)
-		return kMouseEventNotHandled;
+		return hoverTo (where, buttons);
 	CPoint local = toParentCoordinates (mouseDownView, where);
 	const CMouseEventResult result = mouseDownView->onMouseMoved (local, buttons);
 	if (result == kMouseMoveEventHandledButDontNeedMoreEvents)
 		mouseDownView = nullptr;
 	return result;
+}
+
+CMouseEventResult CFrame::hoverTo (CPoint& where, const CButtonState& buttons)
+{
+	// Moves without a button go to the view under the pointer; the one it leaves hears of it.
+	CView* target = getViewAt (where, true, true);
+	if (hoverView && hoverView != target)
+	{
+		CPoint left = toParentCoordinates (hoverView, where);
+		CView* previous = hoverView;
+		hoverView = nullptr;
+		previous->onMouseExited (left, buttons);
+	}
+	if (!target || target == this)
+		return kMouseEventNotHandled;
+	hoverView = target;
+	CPoint local = toParentCoordinates (target, where);
+	return target->onMouseMoved (local, buttons);
 }
 
 CMouseEventResult CFrame::onMouseCancel ()
@@ -278,6 +296,8 @@ void CFrame::onViewRemoved (CView* view)
 	};
 	if (mouseDownView && within (mouseDownView))
 		mouseDownView = nullptr;
+	if (hoverView && within (hoverView))
+		hoverView = nullptr;
 	if (focusView && within (focusView))
 		setFocusView (nullptr);
 }

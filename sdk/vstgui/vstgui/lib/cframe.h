@@ -65,6 +65,8 @@ private:
 	void addDirty (CRect rect);
 	/** Sizes the buffer for the view size at the scale factor. */
 	void resizePixels ();
+	/** A move with no view holding the mouse: to the view under the pointer. */
+	CMouseEventResult hoverTo (CPoint& where, const CButtonState& buttons);
 	/** The view's position for events: the point in its parent's coordinates. */
 	static CPoint toParentCoordinates (const CView* view, const CPoint& inFrame);
 
@@ -75,6 +77,7 @@ private:
 	double scaleFactor {1.};
 	std::vector<CRect> dirtyRects;
 	CView* mouseDownView {nullptr};
+	CView* hoverView {nullptr};  // the view under a pointer that moves with no button held
 	CView* focusView {nullptr};
 	CPoint lastMousePosition;
 };

@@ -70,6 +70,8 @@ public:
 	virtual CMouseEventResult onMouseUp (CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
 	virtual CMouseEventResult onMouseMoved (CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
 	virtual CMouseEventResult onMouseCancel () { return kMouseEventNotImplemented; }
+	/** The pointer left the view while no button was held (after moves it was told of). */
+	virtual CMouseEventResult onMouseExited (CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
 	/** Positive distances turn up; returns true when the view used the event. */
 	virtual bool onWheel (const CPoint&, const float& /*distance*/, const CButtonState&) { return false; }
 

@@ -1,0 +1,156 @@
+// The response display: the equaliser's total curve, each playing band's contribution and a
+// handle per band, as the processor designs them at its sample rate (the engine computes every
+// value); dragging, wheeling and clicking a handle edits the band's parameters through the
+// controller, bracketed as the knobs do.
+#pragma once
+
+#include "editor/responseaxes.h"
+#include "engine/eqengine.h"
+
+#include "vstgui/lib/ccolor.h"
+#include "vstgui/lib/cfont.h"
+#include "vstgui/lib/cview.h"
+
+#include "base/source/fobject.h"
+#include "pluginterfaces/vst/vsttypes.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class PlugController;
+
+/** Colours and fonts of the display; the band colours are those of the band columns. */
+struct ResponseDisplayStyle
+{
+	VSTGUI::CColor background {21, 23, 27, 255};
+	VSTGUI::CColor grid {58, 64, 74, 255};
+	VSTGUI::CColor label {139, 147, 158, 255};
+	VSTGUI::CColor curve {221, 225, 230, 255};
+	VSTGUI::CColor readoutBack {38, 42, 49, 255};
+	VSTGUI::CColor bands[kNumBands];
+	VSTGUI::CFontDesc labelFont {VSTGUI::CFontDesc::kDefaultFontName, 10.};
+	VSTGUI::CFontDesc handleFont {VSTGUI::CFontDesc::kDefaultFontName, 10., VSTGUI::kBoldFace};
+};
+
+class KvResponseDisplay : public VSTGUI::CView
+{
+public:
+	static constexpr int kNoBand = -1;
+	/** Shift divides a drag's movement by this. */
+	static constexpr double kFineDragDivisor = 10.0;
+	/** The normalized Q step of one wheel notch (a tenth with Shift), as a knob's default. */
+	static constexpr double kWheelStep = 0.1;
+	static constexpr double kHandleRadius = 7.0;
+	/** A press this close to a handle's centre grabs it. */
+	static constexpr double kGrabRadius = 11.0;
+
+	KvResponseDisplay (const VSTGUI::CRect& size, PlugController& controller,
+	                   const ResponseDisplayStyle& style = {});
+
+	//--- what is shown
+	/** The plot's axes in the view's parent coordinates (the coordinates of its size and of mouse
+	    points), at the processor's sample rate. */
+	const ResponseAxes& getAxes ();
+	/** The sample rate the curves are computed at: the controller's processor rate. */
+	double getSampleRate ();
+	/** Recomputes the curves when a parameter, the rate or the size changed since the last call;
+	    returns whether it computed anything. Drawing calls it; it does nothing when nothing
+	    changed. */
+	bool refreshCurves ();
+	/** The drawn total curve in dB, one value per column of the axes (flat under Bypass). */
+	const std::vector<double>& getShownCurve ();
+	/** A band's contribution in dB per column; all 0 when the band does not play. */
+	const std::vector<double>& getBandCurve (int band);
+	/** The centre of a band's handle: its frequency and range-scaled gain, within the plot. */
+	VSTGUI::CPoint handleCentre (int band);
+
+	//--- what lies under a point (parent coordinates)
+	/** The band whose handle is nearest within the grab radius, or kNoBand. */
+	int bandAt (const VSTGUI::CPoint& where);
+	/** The parameter a click on the point addresses: the Gain of the band under it. */
+	bool parameterAt (const VSTGUI::CPoint& where, Steinberg::Vst::ParamID& id);
+
+	//--- positions to normalized values, through the parameters' own mappings and ranges
+	/** The band's normalized frequency for a horizontal position. */
+	double frequencyValueAt (int band, double x);
+	/** The band's normalized gain whose range-scaled value lies at a vertical position; the
+	    present gain when Range is 0 (no position belongs to another gain then). */
+	double gainValueAt (int band, double y);
+
+	/** Something drawn over the grid and behind the band fills and the curve, e.g. a spectrum. */
+	using Layer = std::function<void (VSTGUI::CDrawContext&, const ResponseAxes&)>;
+	void setBehindCurveLayer (Layer layer);
+
+	//--- CView
+	void draw (VSTGUI::CDrawContext* context) override;
+	void setViewSize (const VSTGUI::CRect& newSize, bool doInvalid = true) override;
+	VSTGUI::CMouseEventResult onMouseDown (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseMoved (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseUp (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseCancel () override;
+	VSTGUI::CMouseEventResult onMouseExited (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	bool onWheel (const VSTGUI::CPoint& where, const float& distance, const VSTGUI::CButtonState& buttons) override;
+
+protected:
+	~KvResponseDisplay () noexcept override;
+
+private:
+	/** Hears the parameters' and the controller's change notifications for the display. */
+	class ChangeListener : public Steinberg::FObject
+	{
+	public:
+		explicit ChangeListener (KvResponseDisplay& display) : display (display) {}
+		void PLUGIN_API update (Steinberg::FUnknown* changed, Steinberg::int32 message) override;
+
+	private:
+		KvResponseDisplay& display;
+	};
+
+	void somethingChanged ();
+	void computeBandCurve (int band);
+	void drawGrid (VSTGUI::CDrawContext& context);
+	void drawBandFills (VSTGUI::CDrawContext& context);
+	void drawCurve (VSTGUI::CDrawContext& context);
+	void drawHandles (VSTGUI::CDrawContext& context);
+	void drawReadout (VSTGUI::CDrawContext& context, int band);
+	std::string valueText (Steinberg::Vst::ParamID id);
+	void setHoverBand (int band);
+
+	void performEdit (Steinberg::Vst::ParamID id, double normalized);
+	void editOnce (Steinberg::Vst::ParamID id, double normalized);
+	void dragTo (const VSTGUI::CPoint& where, bool fine);
+	void endDrag ();
+
+	PlugController& controller;
+	ResponseDisplayStyle style;
+	Steinberg::IPtr<ChangeListener> listener;
+	Layer behindCurve;
+
+	// Computed state: the engine designs the bands exactly as the processor does.
+	EqEngine engine;
+	ResponseAxes axes;
+	double sampleRate = 0.0;
+	bool stale = true;       // a parameter, the rate or the size changed since the last refresh
+	bool bypassed = false;
+	bool bandPlays[kNumBands] = {};
+	BiquadCoefficients curveCoefficients[kNumBands] = {};  // what each band curve was computed from
+	bool curveValid[kNumBands] = {};
+	std::vector<double> columnHz;
+	std::vector<double> bandDb[kNumBands];
+	std::vector<double> totalDb;
+	std::vector<double> shownDb;
+
+	// Mouse state.
+	int hoverBand = kNoBand;
+	int dragBand = kNoBand;
+	VSTGUI::CPoint dragStart;   // the dragged handle's centre at the press
+	VSTGUI::CPoint dragPoint;   // where the dragged handle would be, following the pointer
+	double dragStartFrequency = 0.0;
+	double dragStartGain = 0.0;
+	VSTGUI::CPoint lastMouse;
+};
+
+} // namespace kv
