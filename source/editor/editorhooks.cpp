@@ -1,7 +1,7 @@
-// The edit controller's editor side: the editor view, the response display and the about
-// panel's sub-controller.
+// The edit controller's editor side: the editor view, the response display with the analyzer
+// and the about panel's sub-controller.
 #include "controller/plugcontroller.h"
-#include "editor/kvresponsedisplay.h"
+#include "editor/kvanalyzerdisplay.h"
 #include "editor/plugaboutcontroller.h"
 
 #include "vstgui/plugin-bindings/vst3editor.h"
@@ -55,7 +55,7 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 	if (!name || std::strcmp (name, "ResponseDisplay") != 0)
 		return nullptr;
 	// The description's origin and size attributes are applied once the view is made.
-	return new (std::nothrow) KvResponseDisplay (VSTGUI::CRect (), *this, displayStyle (description));
+	return new (std::nothrow) KvAnalyzerDisplay (VSTGUI::CRect (), *this, displayStyle (description), analyzerFeed);
 }
 
 VSTGUI::IController* PlugController::createSubController (VSTGUI::UTF8StringPtr name,

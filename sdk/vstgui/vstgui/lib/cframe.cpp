@@ -285,6 +285,26 @@ void CFrame::setFocusView (CView* view)
 		focusView->takeFocus ();
 }
 
+void CFrame::addTickListener (ITickListener* listener)
+{
+	if (listener && std::find (tickListeners.begin (), tickListeners.end (), listener) == tickListeners.end ())
+		tickListeners.push_back (listener);
+}
+
+void CFrame::removeTickListener (ITickListener* listener)
+{
+	tickListeners.erase (std::remove (tickListeners.begin (), tickListeners.end (), listener), tickListeners.end ());
+}
+
+void CFrame::tick ()
+{
+	// A copy, so that listeners may come and go during the round; one that left is skipped.
+	const std::vector<ITickListener*> round = tickListeners;
+	for (ITickListener* listener : round)
+		if (std::find (tickListeners.begin (), tickListeners.end (), listener) != tickListeners.end ())
+			listener->onFrameTick ();
+}
+
 void CFrame::onViewRemoved (CView* view)
 {
 	// A removed container takes its subviews along: forget any of them that the frame tracks.

@@ -13,6 +13,16 @@ namespace VSTGUI {
 class IPlatformFrame;
 class VSTGUIEditorInterface;
 
+/** Hears the frame's timer: a window ticks its frame on every redraw timer (about sixty times
+    a second), just before it renders what changed. For views that move by themselves (meters,
+    spectra). */
+class ITickListener
+{
+public:
+	virtual ~ITickListener () = default;
+	virtual void onFrameTick () = 0;
+};
+
 class CFrame : public CViewContainer
 {
 public:
@@ -61,6 +71,13 @@ public:
 	/** Told by a view that leaves the tree, so that no event reaches it any more. */
 	void onViewRemoved (CView* view);
 
+	/** Listeners register once and must leave before they go; a listener may leave (or another
+	    join) from within its tick. */
+	void addTickListener (ITickListener* listener);
+	void removeTickListener (ITickListener* listener);
+	/** Tells every tick listener; the window's timer calls it, a headless owner may. */
+	void tick ();
+
 private:
 	void addDirty (CRect rect);
 	/** Sizes the buffer for the view size at the scale factor. */
@@ -80,6 +97,7 @@ private:
 	CView* hoverView {nullptr};  // the view under a pointer that moves with no button held
 	CView* focusView {nullptr};
 	CPoint lastMousePosition;
+	std::vector<ITickListener*> tickListeners;
 };
 
 } // namespace VSTGUI

@@ -143,6 +143,7 @@ bool X11Frame::open (unsigned long parent, Linux::IRunLoop* runLoop)
 	// shows them: the timer serves that queue too.
 	runLoopClient = owned (new RunLoopClient (runLoop, [this] { processEvents (); }, [this] {
 		processEvents ();
+		frame.tick ();
 		redraw ();
 	}));
 	return runLoopClient->attach (ConnectionNumber (display), kRedrawIntervalMs);

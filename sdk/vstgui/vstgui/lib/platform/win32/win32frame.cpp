@@ -111,6 +111,7 @@ LRESULT Win32Frame::handle (UINT message, WPARAM wParam, LPARAM lParam)
 		case WM_TIMER:
 			if (wParam != kRedrawTimer)
 				break;
+			frame.tick ();
 			redraw ();
 			return 0;
 		case WM_LBUTTONDOWN: mouseDown (kLButton, false, wParam, lParam); return 0;
