@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controller/plugcontroller.h"
+#include "editor/kvanalyzerdisplay.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
@@ -18,8 +19,9 @@ namespace kvtest {
 class ReferenceEditor
 {
 public:
-	/** Reads the description from the given Resources folder. */
-	explicit ReferenceEditor (const char* resourceFolder);
+	/** Reads the description from the given Resources folder. The controller has an analyzer
+	    ring (with nothing in it) as from a connected processor, unless connected is false. */
+	explicit ReferenceEditor (const char* resourceFolder, bool connected = true);
 	~ReferenceEditor ();
 
 	bool isOpen () const { return editor != nullptr; }
@@ -28,6 +30,11 @@ public:
 	VSTGUI::CPoint knobCentre (Steinberg::Vst::ParamID id) const;
 	/** The centre of a band's handle on the response display, in frame coordinates. */
 	VSTGUI::CPoint handleCentre (int band) const;
+	/** The response display's plot in frame coordinates, and the x of a frequency in it. */
+	VSTGUI::CRect plotRect () const;
+	double plotX (double hz) const;
+	/** What the display says next to its analyzer switch. */
+	std::string analyzerNote () const;
 	double param (Steinberg::Vst::ParamID id) const { return controller->getParamNormalized (id); }
 	/** Sets a parameter from "Title=Value" as the window host's --set option does. */
 	bool set (const std::string& assignment);
@@ -35,6 +42,9 @@ public:
 	const VSTGUI::PixelBuffer& render ();
 
 private:
+	kv::KvAnalyzerDisplay* findDisplay () const;
+
+	std::shared_ptr<kv::AnalysisRing> ring;
 	Steinberg::IPtr<kv::PlugController> controller;
 	Steinberg::IPtr<Steinberg::IPlugView> view;
 	VSTGUI::VST3Editor* editor {nullptr};
