@@ -1,13 +1,11 @@
 #include "analyzer/analysisring.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kv {
 
 AnalysisRing::AnalysisRing ()
-: inputs (new float[kCapacity] ())
-, outputs (new float[kCapacity] ())
+: frames (new AnalysisFrame[kCapacity] ())
 {
 }
 
@@ -17,19 +15,30 @@ size_t AnalysisRing::writable () const
 	return kCapacity - static_cast<size_t> (written - readPosition.load (std::memory_order_acquire));
 }
 
-void AnalysisRing::write (const float* input, const float* output, size_t count)
+AnalysisRing::WriteSpan AnalysisRing::reserve (size_t count)
 {
-	const uint64_t position = writePosition.load (std::memory_order_relaxed);
 	const size_t taken = std::min (count, writable ());
-	const size_t slot = static_cast<size_t> (position & kMask);
-	const size_t first = std::min (taken, kCapacity - slot);
-	std::memcpy (inputs.get () + slot, input, first * sizeof (float));
-	std::memcpy (outputs.get () + slot, output, first * sizeof (float));
-	std::memcpy (inputs.get (), input + first, (taken - first) * sizeof (float));
-	std::memcpy (outputs.get (), output + first, (taken - first) * sizeof (float));
-	writePosition.store (position + taken, std::memory_order_release);
 	if (taken < count)
 		droppedCount.fetch_add (count - taken, std::memory_order_relaxed);
+	const size_t slot = static_cast<size_t> (writePosition.load (std::memory_order_relaxed) & kMask);
+	const size_t first = std::min (taken, kCapacity - slot);
+	return {frames.get () + slot, first, frames.get (), taken - first};
+}
+
+void AnalysisRing::commit (const WriteSpan& span)
+{
+	const uint64_t position = writePosition.load (std::memory_order_relaxed);
+	writePosition.store (position + span.firstCount + span.secondCount, std::memory_order_release);
+}
+
+void AnalysisRing::write (const float* input, const float* output, size_t count)
+{
+	const WriteSpan span = reserve (count);
+	for (size_t i = 0; i < span.firstCount; ++i)
+		span.first[i] = {input[i], output[i]};
+	for (size_t i = 0; i < span.secondCount; ++i)
+		span.second[i] = {input[span.firstCount + i], output[span.firstCount + i]};
+	commit (span);
 }
 
 void AnalysisRing::startRate (double sampleRate)
@@ -61,12 +70,12 @@ size_t AnalysisRing::read (float* input, float* output, size_t maxCount)
 	const uint64_t position = readPosition.load (std::memory_order_relaxed);
 	const uint64_t written = writePosition.load (std::memory_order_acquire);
 	const size_t taken = std::min (maxCount, static_cast<size_t> (written - position));
-	const size_t slot = static_cast<size_t> (position & kMask);
-	const size_t first = std::min (taken, kCapacity - slot);
-	std::memcpy (input, inputs.get () + slot, first * sizeof (float));
-	std::memcpy (output, outputs.get () + slot, first * sizeof (float));
-	std::memcpy (input + first, inputs.get (), (taken - first) * sizeof (float));
-	std::memcpy (output + first, outputs.get (), (taken - first) * sizeof (float));
+	for (size_t i = 0; i < taken; ++i)
+	{
+		const AnalysisFrame& frame = frames[static_cast<size_t> ((position + i) & kMask)];
+		input[i] = frame.input;
+		output[i] = frame.output;
+	}
 	readPosition.store (position + taken, std::memory_order_release);
 	return taken;
 }

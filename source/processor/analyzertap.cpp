@@ -2,6 +2,7 @@
 
 #include "analyzer/ringregistry.h"
 
+#include <algorithm>
 #include <new>
 
 namespace kv {
@@ -33,13 +34,8 @@ bool AnalyzerTap::activate (int32_t capacity, double sampleRate)
 		return false;
 	const auto frames = static_cast<size_t> (capacity);
 	input.reset (new (std::nothrow) float[frames] ());
-	output.reset (new (std::nothrow) float[frames] ());
-	silence.reset (new (std::nothrow) float[frames] ());
-	if (!input || !output || !silence)
-	{
-		deactivate ();
+	if (!input)
 		return false;
-	}
 	scratchCapacity = capacity;
 	ring->startRate (sampleRate);
 	return true;
@@ -49,17 +45,14 @@ void AnalyzerTap::deactivate ()
 {
 	scratchCapacity = 0;
 	input.reset ();
-	output.reset ();
-	silence.reset ();
 }
 
 void AnalyzerTap::takeSilence (int32_t count)
 {
-	for (int32_t start = 0; start < count; start += scratchCapacity)
-	{
-		const int32_t n = count - start < scratchCapacity ? count - start : scratchCapacity;
-		ring->write (silence.get (), silence.get (), static_cast<size_t> (n));
-	}
+	const AnalysisRing::WriteSpan span = ring->reserve (static_cast<size_t> (count));
+	std::fill (span.first, span.first + span.firstCount, AnalysisFrame {0.0f, 0.0f});
+	std::fill (span.second, span.second + span.secondCount, AnalysisFrame {0.0f, 0.0f});
+	ring->commit (span);
 }
 
 } // namespace kv

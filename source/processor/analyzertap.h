@@ -1,5 +1,5 @@
 // The processor's side of the analyzer: owns the ring (shared with whoever reads it) and the
-// scratch for the mono sums, and publishes the ring for the controller to find.
+// scratch for a block's mono input, and publishes the ring for the controller to find.
 #pragma once
 
 #include "analyzer/analysisring.h"
@@ -25,40 +25,55 @@ public:
 	//--- audio thread: nothing here allocates, locks or waits
 	/** One atomic load: whether an editor reads, so that this block is copied. */
 	bool isRead () const { return scratchCapacity > 0 && ring->hasReader (); }
-	/** Mono input of the next frames, as (left + right) / 2; at most the capacity. */
+	/** Keeps the mono input of the next frames, (left + right) / 2; at most the capacity. */
 	template <typename Sample>
 	void takeInput (const Sample* left, const Sample* right, int32_t count)
 	{
+		float* mono = input.get ();
 		for (int32_t i = 0; i < count; ++i)
-			input[i] = static_cast<float> (0.5 * (static_cast<double> (left[i]) + static_cast<double> (right[i])));
+			mono[i] = monoOf (left[i], right[i]);
 	}
-	/** Mono output of the same frames; hands the pair to the ring. */
+	/** Hands the frames kept by takeInput to the ring with the mono output of the same frames. */
 	template <typename Sample>
 	void takeOutput (const Sample* left, const Sample* right, int32_t count)
 	{
-		for (int32_t i = 0; i < count; ++i)
-			output[i] = static_cast<float> (0.5 * (static_cast<double> (left[i]) + static_cast<double> (right[i])));
-		ring->write (input.get (), output.get (), static_cast<size_t> (count));
+		const float* mono = input.get ();
+		const AnalysisRing::WriteSpan span = ring->reserve (static_cast<size_t> (count));
+		for (size_t i = 0; i < span.firstCount; ++i)
+			span.first[i] = {mono[i], monoOf (left[i], right[i])};
+		const size_t offset = span.firstCount;
+		for (size_t i = 0; i < span.secondCount; ++i)
+			span.second[i] = {mono[offset + i], monoOf (left[offset + i], right[offset + i])};
+		ring->commit (span);
 	}
-	/** A block of count frames in and out where both are the same (bypass, silence). */
+	/** A block whose output is its input (bypass). */
 	template <typename Sample>
 	void takeUnchanged (const Sample* left, const Sample* right, int32_t count)
 	{
-		for (int32_t start = 0; start < count; start += scratchCapacity)
+		const AnalysisRing::WriteSpan span = ring->reserve (static_cast<size_t> (count));
+		for (size_t i = 0; i < span.firstCount; ++i)
 		{
-			const int32_t n = count - start < scratchCapacity ? count - start : scratchCapacity;
-			takeInput (left + start, right + start, n);
-			ring->write (input.get (), input.get (), static_cast<size_t> (n));
+			const float mono = monoOf (left[i], right[i]);
+			span.first[i] = {mono, mono};
 		}
+		const size_t offset = span.firstCount;
+		for (size_t i = 0; i < span.secondCount; ++i)
+		{
+			const float mono = monoOf (left[offset + i], right[offset + i]);
+			span.second[i] = {mono, mono};
+		}
+		ring->commit (span);
 	}
 	/** count frames of silence in and out. */
 	void takeSilence (int32_t count);
 
 private:
+	// Single precision is plenty for a picture; it keeps the copy to a few instructions a frame.
+	static float monoOf (float left, float right) { return 0.5f * (left + right); }
+	static float monoOf (double left, double right) { return static_cast<float> (0.5 * (left + right)); }
+
 	std::shared_ptr<AnalysisRing> ring;
 	std::unique_ptr<float[]> input;
-	std::unique_ptr<float[]> output;
-	std::unique_ptr<float[]> silence;
 	int32_t scratchCapacity = 0;
 	uint64_t published = 0;
 };

@@ -170,7 +170,7 @@ void PlugProcessor::processBlock (Sample** inputs, Sample** outputs, int32 numSa
 		}
 		// The input is taken before the outputs are written: they may share the buffers.
 		if (tapping)
-			analyzerTap.takeInput (left, right, n);
+			analyzerTap.takeInput (inLeft, inRight, n);
 		engine.runActiveSlots (left, right, outputs[0] + start, outputs[1] + start, n, ramp);
 		if (tapping)
 			analyzerTap.takeOutput (outputs[0] + start, outputs[1] + start, n);

@@ -32,7 +32,7 @@ constexpr int32 kBlock = 512;
 class Peer : public Vst::IConnectionPoint
 {
 public:
-	explicit Peer (PlugController& controller) : controller (controller) {}
+	explicit Peer (PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
 	virtual ~Peer () = default;
 	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
 	tresult PLUGIN_API disconnect (IConnectionPoint*) override { return kResultOk; }

@@ -28,7 +28,7 @@ constexpr double kTwoPi = 6.283185307179586;
 class ForwardingPeer : public Vst::IConnectionPoint
 {
 public:
-	explicit ForwardingPeer (PlugController& controller) : controller (controller) {}
+	explicit ForwardingPeer (PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
 	virtual ~ForwardingPeer () = default;
 
 	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }

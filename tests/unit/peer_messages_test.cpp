@@ -21,7 +21,7 @@ namespace {
 class RecordingPeer : public Vst::IConnectionPoint
 {
 public:
-	explicit RecordingPeer (PlugController& controller) : controller (controller) {}
+	explicit RecordingPeer (PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
 	virtual ~RecordingPeer () = default;
 
 	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
