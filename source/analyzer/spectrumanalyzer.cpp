@@ -13,14 +13,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double floorPower ()
-{
-	return std::pow (10.0, SpectrumAnalyzer::kFloorDb / 10.0);
-}
+const double kFloorPower = std::pow (10.0, SpectrumAnalyzer::kFloorDb / 10.0);
 
 double toDb (double power)
 {
-	return 10.0 * std::log10 (std::max (power, floorPower ()));
+	return 10.0 * std::log10 (std::max (power, kFloorPower));
 }
 
 } // namespace
@@ -143,7 +140,9 @@ void SpectrumAnalyzer::analyseChannel (Channel& channel)
 	auto hold = [&] (size_t bin, double magnitudeSquared) {
 		const double power = magnitudeSquared * powerScale;
 		double& held = channel.held[bin];
-		held = holding == SpectrumHold::falling ? std::max (power, held * fallFactor) : held + (power - held) * weight;
+		// Held levels stop falling at the floor, long before they would become subnormal.
+		held = holding == SpectrumHold::falling ? std::max ({power, held * fallFactor, kFloorPower})
+		                                        : held + (power - held) * weight;
 	};
 	// DC and Nyquist are real and have no mirror image: a constant a reads a^2, as a sine of
 	// amplitude a does.

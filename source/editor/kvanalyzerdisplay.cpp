@@ -146,16 +146,17 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 		if (y < axes.bottom)
 			context.drawRect (CRect (x, y, x + 1., axes.bottom), kDrawFilled);
 	}
-	context.setFrameColor (kInputLine);
-	context.setLineWidth (1.);
+	// The input as a one-pixel line: per column, the pixels from the previous column's level to
+	// its own (whole pixels, so that the fill takes the fast path).
+	context.setFillColor (kInputLine);
 	for (size_t column = 1; column < columns; ++column)
 	{
-		const CCoord y0 = yForLevel (axes, inputDb[column - 1]);
-		const CCoord y1 = yForLevel (axes, inputDb[column]);
-		if (y0 < axes.bottom || y1 < axes.bottom)
+		const CCoord y0 = std::round (yForLevel (axes, inputDb[column - 1]));
+		const CCoord y1 = std::round (yForLevel (axes, inputDb[column]));
+		if (y1 < axes.bottom)
 		{
 			const CCoord x = axes.left + static_cast<CCoord> (column);
-			context.drawLine (CPoint (x - 0.5, y0), CPoint (x + 0.5, y1));
+			context.drawRect (CRect (x, std::min (y0, y1), x + 1., std::min (std::max (y0, y1) + 1., axes.bottom)), kDrawFilled);
 		}
 	}
 }

@@ -109,6 +109,9 @@ TEST (SpectrumAnalyzer, LevelsRiseAtOnceAndFallAt20DbPerSecond)
 	const double start = analyzer.binLevel (SpectrumChannel::output, bin);
 	feedBoth (analyzer, std::vector<float> (static_cast<size_t> (rate), 0.0f));
 	EXPECT_NEAR (start - analyzer.binLevel (SpectrumChannel::output, bin), 20.0, 0.5);
+	// Long silence ends at the floor, not in ever smaller (and slower, subnormal) numbers.
+	feedBoth (analyzer, std::vector<float> (static_cast<size_t> (8 * rate), 0.0f));
+	EXPECT_EQ (analyzer.binLevel (SpectrumChannel::output, bin), SpectrumAnalyzer::kFloorDb);
 }
 
 TEST (SpectrumAnalyzer, AverageHoldTakesTheMeanPowerOfTheWholeStream)
