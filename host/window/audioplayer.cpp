@@ -1,5 +1,6 @@
 #include "audioplayer.h"
 
+#include "parameterchanges.h"
 #include "processbuffers.h"
 #include "testsignal.h"
 
@@ -17,11 +18,15 @@ constexpr double kTestSignalSeconds = 6.0;
 
 } // namespace
 
-bool AudioPlayer::start (PluginInstance& instance, double hz)
+bool AudioPlayer::start (PluginInstance& instance, double hz, const std::vector<ParameterSetting>& settings)
 {
 	stop ();
 	if (instance.activate (kSampleRate, kBlock, Vst::kSample32) != kResultOk)
 		return false;
+	ParameterChanges changes;
+	for (const ParameterSetting& setting : settings)
+		changes.add (setting.id, setting.normalized);
+	instance.flushParameters (&changes);
 	plugin = &instance;
 	toneHz.store (hz);
 	testSignal = hz <= 0.0;

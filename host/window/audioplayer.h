@@ -4,11 +4,13 @@
 // host plays.
 #pragma once
 
+#include "parametersettings.h"
 #include "plugininstance.h"
 
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace kvhost {
 
@@ -20,9 +22,10 @@ public:
 	/** The sine's level, in dBFS. */
 	static constexpr double kToneDb = -12.0;
 
-	/** Activates the plug-in and starts playing: a sine at toneHz, or the test signal when
-	    toneHz is 0. False when the plug-in refuses to activate. */
-	bool start (PluginInstance& plugin, double toneHz);
+	/** Activates the plug-in, hands it the settings (as a host sends what its controller
+	    shows) and starts playing: a sine at toneHz, or the test signal when toneHz is 0. False
+	    when the plug-in refuses to activate. */
+	bool start (PluginInstance& plugin, double toneHz, const std::vector<ParameterSetting>& settings);
 	/** Moves the sine to a new frequency. */
 	void setTone (double hz) { toneHz.store (hz); }
 	/** Stops the thread and deactivates the plug-in. */

@@ -121,6 +121,7 @@ int runEditor (const Options& options)
 		printLine ("error %s", instance ? "the plug-in has no edit controller" : error.c_str ());
 		return kExitFailure;
 	}
+	std::vector<ParameterSetting> settings;
 	for (const std::string& assignment : options.settings)
 	{
 		ParameterSetting setting;
@@ -130,6 +131,7 @@ int runEditor (const Options& options)
 			return kExitFailure;
 		}
 		instance->controller ()->setParamNormalized (setting.id, setting.normalized);
+		settings.push_back (setting);
 	}
 	auto host = WindowHost::create (options.host, error);
 	if (!host)
@@ -141,7 +143,7 @@ int runEditor (const Options& options)
 	instance->controller ()->setComponentHandler (editLog);
 
 	AudioPlayer player;
-	if ((options.toneHz > 0. || options.testSignal) && !player.start (*instance, options.toneHz))
+	if ((options.toneHz > 0. || options.testSignal) && !player.start (*instance, options.toneHz, settings))
 	{
 		printLine ("error the plug-in refuses to activate");
 		return kExitFailure;
