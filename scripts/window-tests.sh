@@ -34,8 +34,8 @@ echo "== Window tests: Xvfb, Wine"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Wine starts inside the display's lifetime and its prefix goes with it. The screen holds the
-# 840 x 640 editor at 200 % (1680 x 1280).
-xvfb-run -a -s "-screen 0 1920x1440x24" bash -c '
+# editor at 200 % (1680 x 1280) with the window's frame.
+xvfb-run -a -s "-screen 0 2560x1600x24" bash -c '
   set -euo pipefail
   source scripts/wine-env.sh
   "$0/tests/window/window_tests" \

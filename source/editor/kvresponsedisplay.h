@@ -98,6 +98,13 @@ protected:
 	~KvResponseDisplay () noexcept override;
 
 private:
+	// Room around the plot for the axis labels, in view units.
+	static constexpr VSTGUI::CCoord kLabelColumn = 30.;
+	static constexpr VSTGUI::CCoord kLabelRow = 17.;
+	static constexpr VSTGUI::CCoord kPlotPad = 9.;
+
+	static bool hasQ (int band) { return band != kLowShelfBand && band != kHighShelfBand; }
+
 	/** Hears the parameters' and the controller's change notifications for the display. */
 	class ChangeListener : public Steinberg::FObject
 	{

@@ -514,5 +514,31 @@ TEST_F (ResponseDisplay, SwitchedOffBandsHaveHollowHandlesAndTheLayerBehindTheCu
 	EXPECT_GT (int (filled.green), int (hollow.green) + 60) << "MF2's colour is mostly green";
 }
 
+TEST_F (ResponseDisplay, HoveringAHandleShowsTheReadoutUntilThePointerLeaves)
+{
+	set (ParamIds::gain (2), 0.4);
+	frame ().render ();
+	const PixelBuffer& pixels = frame ().getPixelBuffer ();
+	const CPoint handle = handleInFrame (2);
+	// The read-out stands beside the handle, to its right where there is room.
+	const CRect beside (handle.x + KvResponseDisplay::kGrabRadius + 6., handle.y - 22., handle.x + 120., handle.y - 12.);
+	auto snapshot = [&] {
+		std::vector<uint32_t> area;
+		for (int y = int (beside.top); y < int (beside.bottom); ++y)
+			for (int x = int (beside.left); x < int (beside.right); ++x)
+				area.push_back (pixels.getPixel (x, y));
+		return area;
+	};
+	const auto plain = snapshot ();
+
+	moveTo (handle, 0);
+	frame ().render ();
+	EXPECT_NE (snapshot (), plain);
+	moveTo (CPoint (display->getFrameRect ().left + 100., display->getFrameRect ().bottom + 40.), 0);
+	frame ().render ();
+	EXPECT_EQ (snapshot (), plain);
+	EXPECT_TRUE (handler.calls.empty ()) << "hovering edits nothing";
+}
+
 } // namespace
 } // namespace kv

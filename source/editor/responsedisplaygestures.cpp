@@ -1,0 +1,156 @@
+// The response display's mouse gestures on the band handles. Every gesture is bracketed by
+// beginEdit and endEdit, as the knobs' are.
+#include "editor/kvresponsedisplay.h"
+
+#include "controller/plugcontroller.h"
+#include "params/parameters.h"
+
+#include <algorithm>
+
+namespace kv {
+
+using namespace VSTGUI;
+using Steinberg::Vst::ParamID;
+
+void KvResponseDisplay::setHoverBand (int band)
+{
+	if (band == hoverBand)
+		return;
+	hoverBand = band;
+	invalid ();
+}
+
+void KvResponseDisplay::performEdit (ParamID id, double normalized)
+{
+	if (normalized == controller.getParamNormalized (id))
+		return;
+	controller.setParamNormalized (id, normalized);
+	controller.performEdit (id, normalized);
+}
+
+void KvResponseDisplay::editOnce (ParamID id, double normalized)
+{
+	controller.beginEdit (id);
+	performEdit (id, normalized);
+	controller.endEdit (id);
+}
+
+CMouseEventResult KvResponseDisplay::onMouseDown (CPoint& where, const CButtonState& buttons)
+{
+	// The right button is left to the editor (context menus).
+	if (!buttons.isLeftButton ())
+		return kMouseEventNotHandled;
+	const int band = bandAt (where);
+	if (band == kNoBand)
+		return kMouseEventNotHandled;
+	endDrag ();
+
+	if (buttons.isDoubleClick ())
+	{
+		auto* gain = controller.getParameterObject (ParamIds::gain (band));
+		if (gain)
+			editOnce (ParamIds::gain (band), gain->toNormalized (0.0));
+		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+	}
+	if (buttons & (kAlt | kControl))
+	{
+		const ParamID id = ParamIds::enabled (band);
+		editOnce (id, isSwitchOn (controller.getParamNormalized (id)) ? 0.0 : 1.0);
+		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+	}
+
+	dragBand = band;
+	dragStart = dragPoint = handleCentre (band);
+	dragStartFrequency = controller.getParamNormalized (ParamIds::frequency (band));
+	dragStartGain = controller.getParamNormalized (ParamIds::gain (band));
+	lastMouse = where;
+	controller.beginEdit (ParamIds::frequency (band));
+	controller.beginEdit (ParamIds::gain (band));
+	invalid ();
+	return kMouseEventHandled;
+}
+
+void KvResponseDisplay::dragTo (const CPoint& where, bool fine)
+{
+	const double scale = fine ? 1.0 / kFineDragDivisor : 1.0;
+	dragPoint.x += (where.x - lastMouse.x) * scale;
+	dragPoint.y += (where.y - lastMouse.y) * scale;
+	lastMouse = where;
+
+	// A direction the handle has not left keeps its value exactly: a click or a level drag
+	// changes nothing else.
+	const int band = dragBand;
+	const double frequency = dragPoint.x == dragStart.x ? dragStartFrequency : frequencyValueAt (band, dragPoint.x);
+	const double gain = dragPoint.y == dragStart.y ? dragStartGain : gainValueAt (band, dragPoint.y);
+	performEdit (ParamIds::frequency (band), frequency);
+	performEdit (ParamIds::gain (band), gain);
+
+	// Beyond a parameter's range the handle stops; moving back moves it at once.
+	auto* frequencyParameter = controller.getParameterObject (ParamIds::frequency (band));
+	auto* gainParameter = controller.getParameterObject (ParamIds::gain (band));
+	if (frequencyParameter)
+		dragPoint.x = std::clamp (dragPoint.x, axes.xForHz (frequencyParameter->toPlain (0.0)),
+		                          axes.xForHz (frequencyParameter->toPlain (1.0)));
+	if (gainParameter)
+		dragPoint.y = std::clamp (dragPoint.y, axes.yForDb (gainParameter->toPlain (1.0) * engine.rangeFactor),
+		                          axes.yForDb (gainParameter->toPlain (0.0) * engine.rangeFactor));
+}
+
+CMouseEventResult KvResponseDisplay::onMouseMoved (CPoint& where, const CButtonState& buttons)
+{
+	if (dragBand == kNoBand)
+	{
+		setHoverBand (bandAt (where));
+		return kMouseEventHandled;
+	}
+	dragTo (where, (buttons & kShift) != 0);
+	return kMouseEventHandled;
+}
+
+CMouseEventResult KvResponseDisplay::onMouseUp (CPoint& where, const CButtonState& buttons)
+{
+	if (dragBand == kNoBand)
+		return kMouseEventNotHandled;
+	dragTo (where, (buttons & kShift) != 0);
+	endDrag ();
+	setHoverBand (bandAt (where));
+	return kMouseEventHandled;
+}
+
+CMouseEventResult KvResponseDisplay::onMouseCancel ()
+{
+	if (dragBand == kNoBand)
+		return kMouseEventNotHandled;
+	endDrag ();
+	return kMouseEventHandled;
+}
+
+CMouseEventResult KvResponseDisplay::onMouseExited (CPoint&, const CButtonState&)
+{
+	setHoverBand (kNoBand);
+	return kMouseEventHandled;
+}
+
+void KvResponseDisplay::endDrag ()
+{
+	if (dragBand == kNoBand)
+		return;
+	const int band = dragBand;
+	dragBand = kNoBand;
+	controller.endEdit (ParamIds::frequency (band));
+	controller.endEdit (ParamIds::gain (band));
+	invalid ();
+}
+
+bool KvResponseDisplay::onWheel (const CPoint& where, const float& distance, const CButtonState& buttons)
+{
+	const int band = bandAt (where);
+	if (band == kNoBand || !hasQ (band) || distance == 0.f)
+		return false;
+	const ParamID id = ParamIds::q (band);
+	const double step = kWheelStep * ((buttons & kShift) ? 0.1 : 1.0);
+	editOnce (id, std::clamp (controller.getParamNormalized (id) + distance * step, 0.0, 1.0));
+	return true;
+}
+
+} // namespace kv
