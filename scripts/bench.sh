@@ -4,13 +4,16 @@
 # and automation. Prints ns per stereo frame and, at the end, markdown tables with the ratios
 # (medians of the repetitions, all from this one run). Extra arguments go to the benchmark, for
 # example --benchmark_filter=automation or --benchmark_repetitions=9. Then the editor's response
-# display: its curves for the display's width, one draw, and ticks when nothing changed.
+# display: its curves for the display's width, one draw, and ticks when nothing changed. Then the
+# analyzer: process() with the tap running against without (the ratio), and one editor frame.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCHMARKS=ON >/dev/null
-ninja -C build/bench -j2 processor_bench response_display_bench
+ninja -C build/bench -j2 processor_bench response_display_bench analyzer_bench
 build/bench/bench/processor_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
   --benchmark_report_aggregates_only=true "$@"
 build/bench/bench/response_display_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
+  --benchmark_report_aggregates_only=true
+build/bench/bench/analyzer_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
   --benchmark_report_aggregates_only=true

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The equaliser at work, with the built Linux bundle and command-line host: renders the built-in
-# test signal dry and equalised into build/demo/, and plots the response of the same settings
-# into docs/response.png (the curve also as build/demo/response.csv).
+# test signal dry and equalised into build/demo/ (with the spectra of both behind the measured
+# response in docs/spectrum.png), and plots the response of the same settings into
+# docs/response.png (the curve also as build/demo/response.csv).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,6 @@ settings=(
 mkdir -p build/demo docs
 "$tool" render --bundle "$bundle" --no-progress -o build/demo/test-signal.wav
 "$tool" render --bundle "$bundle" --no-progress build/demo/test-signal.wav \
-  -o build/demo/equalised.wav "${settings[@]}"
+  -o build/demo/equalised.wav --spectrum docs/spectrum.png "${settings[@]}"
 "$tool" response --bundle "$bundle" -o docs/response.png --csv build/demo/response.csv \
   --at 120,350,2500,6500,12000 "${settings[@]}"

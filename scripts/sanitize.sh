@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sanitizer builds with clang: the unit and module tests under AddressSanitizer with
-# UndefinedBehaviorSanitizer and leak detection (build/asan), and the thread hand-over stress
-# test under ThreadSanitizer (build/tsan). Any report fails the run.
+# UndefinedBehaviorSanitizer and leak detection (build/asan), and the thread hand-over and
+# analysis ring stress tests under ThreadSanitizer (build/tsan). Any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,8 +26,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build/asan/tests/unit_tests
 build/asan/tests/module_tests --bundle=build/asan/KV_QUILL.vst3
 
-echo "== Thread hand-over under ThreadSanitizer"
+echo "== Thread hand-over and analysis ring under ThreadSanitizer"
 configure build/tsan "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread"
 ninja -C build/tsan -j"$jobs" unit_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  build/tsan/tests/unit_tests --gtest_filter='ProcessorThreads*'
+  build/tsan/tests/unit_tests --gtest_filter='ProcessorThreads*:AnalysisRingThreads*:AnalyzerPath.DisplaysOpenAndClose*'

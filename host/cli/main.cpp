@@ -34,6 +34,8 @@ void printUsage (std::ostream& out)
 	       "      --format F         output format: pcm16, pcm24, pcm32, float or double\n"
 	       "      --rate HZ          sample rate of the test signal (default 48000)\n"
 	       "      --seconds S        length of the test signal (default 6)\n"
+	       "      --spectrum PNG     also plots the mean spectra of input and output (1/6\n"
+	       "                         octave, tilted +3 dB/octave) behind the measured response\n"
 	       "      --no-progress      no progress bar, even on a terminal\n"
 #endif
 	       "  response -o PLOT.png [Title=Value ...] [OPTIONS]\n"

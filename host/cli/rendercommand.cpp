@@ -7,6 +7,7 @@
 #include "pluginsession.h"
 #include "processingoptions.h"
 #include "progressbar.h"
+#include "renderspectrum.h"
 #include "testsignal.h"
 #include "textconvert.h"
 
@@ -68,7 +69,7 @@ Arguments parseRenderArguments (const std::vector<std::string>& arguments)
 {
 	return Arguments (arguments,
 	                  {"--output", "--bundle", "--preset", "--precision", "--block", "--format", "--rate",
-	                   "--seconds"},
+	                   "--seconds", "--spectrum"},
 	                  {"--no-progress"});
 }
 
@@ -96,11 +97,17 @@ void runRender (const Arguments& arguments, std::ostream& out, std::ostream& err
 	                          source.frames () > kSecondsWorthAProgressBar * source.sampleRate ());
 	std::vector<double> in (static_cast<size_t> (block) * source.channels ());
 	std::vector<double> processed (static_cast<size_t> (block) * 2);
+	const auto spectrumPath = arguments.value ("--spectrum");
+	std::unique_ptr<RenderSpectrum> spectrum;
+	if (spectrumPath)
+		spectrum = std::make_unique<RenderSpectrum> (source.sampleRate ());
 	int64_t done = 0;
 	while (const int64_t frames = source.read (in.data (), block))
 	{
 		runner.process (in.data (), source.channels (), processed.data (), static_cast<int32> (frames));
 		writer.write (processed.data (), frames);
+		if (spectrum)
+			spectrum->add (in.data (), source.channels (), processed.data (), frames);
 		done += frames;
 		progress.update (done);
 	}
@@ -108,12 +115,16 @@ void runRender (const Arguments& arguments, std::ostream& out, std::ostream& err
 	session.stop ();
 	writer.close ();
 	output.commit ();
+	if (spectrum)
+		spectrum->writePlot (session, block, sampleSize, *spectrumPath, err);
 
 	out << "rendered " << input.description << (source.channels () == 1 ? " (mono, fed to both channels)" : "")
 	    << ": " << done << " frames at " << formatNumber (source.sampleRate ()) << " Hz, "
 	    << sampleBits (sampleSize) << "-bit processing in blocks of " << block << "\n"
 	    << "settings: " << session.settingsText () << "\n"
 	    << "wrote " << output.path () << " (" << sampleFormatName (outputFormat) << ", stereo)\n";
+	if (spectrumPath)
+		out << "wrote " << *spectrumPath << " (spectra of input and output, response on top)\n";
 	if (writer.clippedSamples () > 0)
 		err << "warning: " << writer.clippedSamples () << " samples exceeded full scale and were clipped; --format float keeps them\n";
 }

@@ -74,11 +74,7 @@ void runResponse (const Arguments& arguments, std::ostream& out, std::ostream& e
 	const ImpulseResponse response (runner, sampleRate, ImpulseResponse::lengthFor (sampleRate));
 	session.stop ();
 
-	ResponseCurve curve {session.plugin ().className () + ": " + session.settingsText () + " at " +
-	                         formatNumber (sampleRate) + " Hz",
-	                     sampleRate, plotFrequencies (sampleRate), {}};
-	for (double frequency : curve.frequencies)
-		curve.gainsDb.push_back (response.gainDb (frequency));
+	const ResponseCurve curve = plotCurve (response, session, sampleRate);
 
 	if (!findPlotFont (session.bundlePath ()))
 		err << "warning: no DejaVuSans.ttf in the bundle's Resources or the system's fonts; the plot has no labels\n";

@@ -1,5 +1,7 @@
 #include "responsemeasurement.h"
 
+#include "textconvert.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -56,6 +58,16 @@ double ImpulseResponse::gainDb (double frequency) const
 		phasor *= step;
 	}
 	return 20.0 * std::log10 (std::abs (sum));
+}
+
+ResponseCurve plotCurve (const ImpulseResponse& response, PluginSession& session, double sampleRate)
+{
+	ResponseCurve curve {session.plugin ().className () + ": " + session.settingsText () + " at " +
+	                         formatNumber (sampleRate) + " Hz",
+	                     sampleRate, plotFrequencies (sampleRate), {}};
+	for (double frequency : curve.frequencies)
+		curve.gainsDb.push_back (response.gainDb (frequency));
+	return curve;
 }
 
 } // namespace kvhost

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "blockrunner.h"
+#include "pluginsession.h"
+#include "responseplot.h"
 
 #include <vector>
 
@@ -25,5 +27,8 @@ private:
 	std::vector<double> samples;
 	double sampleRate;
 };
+
+/** The response at the plot's frequencies, titled with the plug-in, its settings and the rate. */
+ResponseCurve plotCurve (const ImpulseResponse& response, PluginSession& session, double sampleRate);
 
 } // namespace kvhost

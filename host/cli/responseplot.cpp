@@ -18,6 +18,10 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 540;
 constexpr int kPointsPerDecade = 200;
 const CRect kPlotArea (72., 48., kWidth - 28., kHeight - 60.);
+// With spectra the right edge carries the analyzer's scale.
+const CRect kPlotAreaWithSpectra (72., 48., kWidth - 64., kHeight - 60.);
+constexpr double kSpectrumLowestDb = -90.0;
+constexpr double kSpectrumHighestDb = 0.0;
 
 constexpr CColor kBackground {255, 255, 255};
 constexpr CColor kPlotBackground {248, 249, 251};
@@ -26,6 +30,8 @@ constexpr CColor kMajorGrid {200, 204, 212};
 constexpr CColor kZeroLine {140, 146, 158};
 constexpr CColor kText {40, 44, 52};
 constexpr CColor kCurve {24, 96, 200};
+constexpr CColor kOutputSpectrum {206, 222, 240};
+constexpr CColor kInputSpectrum {120, 128, 140};
 
 const char* const kSystemFontFolder = "/usr/share/fonts/truetype/dejavu/";
 const char* const kFontFile = "DejaVuSans.ttf";
@@ -44,21 +50,22 @@ bool fileExists (const std::string& path)
 class PlotScale
 {
 public:
-	PlotScale (double nyquist, double lowestDb, double highestDb)
-	: logLow (std::log10 (kLowestPlotFrequency)), logHigh (std::log10 (nyquist)), lowestDb (lowestDb), highestDb (highestDb)
+	PlotScale (const CRect& area, double nyquist, double lowestDb, double highestDb)
+	: area (area), logLow (std::log10 (kLowestPlotFrequency)), logHigh (std::log10 (nyquist)), lowestDb (lowestDb), highestDb (highestDb)
 	{
 	}
 
 	double x (double frequency) const
 	{
-		return kPlotArea.left + (std::log10 (frequency) - logLow) / (logHigh - logLow) * kPlotArea.getWidth ();
+		return area.left + (std::log10 (frequency) - logLow) / (logHigh - logLow) * area.getWidth ();
 	}
 	double y (double db) const
 	{
 		const double clamped = std::clamp (db, lowestDb, highestDb);
-		return kPlotArea.top + (highestDb - clamped) / (highestDb - lowestDb) * kPlotArea.getHeight ();
+		return area.top + (highestDb - clamped) / (highestDb - lowestDb) * area.getHeight ();
 	}
 
+	const CRect area;
 	const double logLow;
 	const double logHigh;
 	const double lowestDb;
@@ -114,9 +121,9 @@ void drawFrequencyGrid (CDrawContext& context, const PlotScale& scale, double ny
 			if (frequency > nyquist)
 				break;
 			const double x = std::round (scale.x (frequency));
-			fillLine (context, CRect (x, kPlotArea.top, x + 1., kPlotArea.bottom), multiple == 1 ? kMajorGrid : kMinorGrid);
+			fillLine (context, CRect (x, scale.area.top, x + 1., scale.area.bottom), multiple == 1 ? kMajorGrid : kMinorGrid);
 			if (multiple == 1 || multiple == 2 || multiple == 5)
-				context.drawString (frequencyLabel (frequency), CRect (x - 30., kPlotArea.bottom + 4., x + 30., kPlotArea.bottom + 22.));
+				context.drawString (frequencyLabel (frequency), CRect (x - 30., scale.area.bottom + 4., x + 30., scale.area.bottom + 22.));
 		}
 	}
 }
@@ -127,15 +134,15 @@ void drawDecibelGrid (CDrawContext& context, const PlotScale& scale)
 	for (double db = std::ceil (scale.lowestDb / step) * step; db <= scale.highestDb; db += step)
 	{
 		const double y = std::round (scale.y (db));
-		fillLine (context, CRect (kPlotArea.left, y, kPlotArea.right, y + 1.), db == 0.0 ? kZeroLine : kMinorGrid);
-		context.drawString (decibelLabel (db), CRect (kPlotArea.left - 48., y - 9., kPlotArea.left - 8., y + 9.), kRightText);
+		fillLine (context, CRect (scale.area.left, y, scale.area.right, y + 1.), db == 0.0 ? kZeroLine : kMinorGrid);
+		context.drawString (decibelLabel (db), CRect (scale.area.left - 48., y - 9., scale.area.left - 8., y + 9.), kRightText);
 	}
 }
 
 void drawCurve (CDrawContext& context, const PlotScale& scale, const ResponseCurve& curve)
 {
 	context.saveGlobalState ();
-	context.setClipRect (kPlotArea);
+	context.setClipRect (scale.area);
 	context.setFrameColor (kCurve);
 	context.setLineWidth (2.);
 	for (size_t i = 1; i < curve.frequencies.size (); ++i)
@@ -160,10 +167,67 @@ std::vector<std::string> wrapWords (CDrawContext& context, const std::string& te
 	return lines;
 }
 
-/** One line above the plot, or two in a smaller font when the settings are many. */
-void drawTitle (CDrawContext& context, const std::string& title)
+/** The spectra on their own scale (right edge): the output filled, the input as a thin line
+    over it, and a legend naming what is drawn. */
+void drawSpectra (CDrawContext& context, const PlotScale& curveScale, const ResponseCurve& curve,
+                  const SpectrumTraces& spectra)
 {
-	const CRect titleArea (kPlotArea.left, 6., kPlotArea.right, kPlotArea.top - 8.);
+	const PlotScale scale (curveScale.area, curve.sampleRate / 2.0, kSpectrumLowestDb, kSpectrumHighestDb);
+	const CRect& area = scale.area;
+	context.saveGlobalState ();
+	context.setClipRect (area);
+	// One filled column per pixel, at the level interpolated along the log-frequency axis.
+	size_t point = 0;
+	for (double x = area.left; x < area.right; x += 1.0)
+	{
+		const double frequency = std::pow (10.0, scale.logLow + (x + 0.5 - area.left) / area.getWidth () * (scale.logHigh - scale.logLow));
+		while (point + 2 < curve.frequencies.size () && curve.frequencies[point + 1] < frequency)
+			++point;
+		const double span = std::log (curve.frequencies[point + 1] / curve.frequencies[point]);
+		const double t = std::clamp (std::log (frequency / curve.frequencies[point]) / span, 0.0, 1.0);
+		const double level = spectra.outputDb[point] + t * (spectra.outputDb[point + 1] - spectra.outputDb[point]);
+		fillLine (context, CRect (x, std::round (scale.y (level)), x + 1., area.bottom), kOutputSpectrum);
+	}
+	context.setFrameColor (kInputSpectrum);
+	context.setLineWidth (1.);
+	for (size_t i = 1; i < curve.frequencies.size (); ++i)
+		context.drawLine (CPoint (scale.x (curve.frequencies[i - 1]), scale.y (spectra.inputDb[i - 1])),
+		                  CPoint (scale.x (curve.frequencies[i]), scale.y (spectra.inputDb[i])));
+	context.restoreGlobalState ();
+
+	for (double db = kSpectrumHighestDb; db >= kSpectrumLowestDb; db -= 15.0)
+	{
+		const double y = std::round (scale.y (db));
+		context.drawString (decibelLabel (db), CRect (area.right + 4., y - 9., area.right + 40., y + 9.), kLeftText);
+	}
+	context.drawString ("dBFS", CRect (area.right + 4., area.top - 30., area.right + 60., area.top - 10.), kLeftText);
+
+}
+
+/** What is drawn, in a box at the top left of the plot. */
+void drawSpectrumLegend (CDrawContext& context, const CRect& area, const SpectrumTraces& spectra)
+{
+	const CRect box (area.left + 8., area.top + 8., area.left + 540., area.top + 72.);
+	context.setFillColor (kBackground);
+	context.drawRect (box, kDrawFilled);
+	context.setFrameColor (kMajorGrid);
+	context.setLineWidth (1.);
+	context.drawRect (box);
+	const CCoord left = box.left + 10.;
+	const CCoord top = box.top + 2.;
+	fillLine (context, CRect (left, top + 5., left + 18., top + 15.), kOutputSpectrum);
+	context.drawString ("output spectrum (right scale)", CRect (left + 26., top, box.right, top + 20.), kLeftText);
+	context.setFrameColor (kInputSpectrum);
+	context.drawLine (CPoint (left, top + 30.), CPoint (left + 18., top + 30.));
+	context.drawString ("input spectrum: " + spectra.legend, CRect (left + 26., top + 20., box.right, top + 40.), kLeftText);
+	fillLine (context, CRect (left, top + 49., left + 18., top + 51.), kCurve);
+	context.drawString ("measured response (left scale)", CRect (left + 26., top + 40., box.right, top + 60.), kLeftText);
+}
+
+/** One line above the plot, or two in a smaller font when the settings are many. */
+void drawTitle (CDrawContext& context, const CRect& plotArea, const std::string& title)
+{
+	const CRect titleArea (plotArea.left, 6., plotArea.right, plotArea.top - 8.);
 	context.setFont (CFontDesc (CFontDesc::kDefaultFontName, 15., kBoldFace));
 	if (context.getStringWidth (title) <= titleArea.getWidth ())
 	{
@@ -207,7 +271,7 @@ bool findPlotFont (const std::string& bundlePath)
 	return false;
 }
 
-PixelBuffer drawResponsePlot (const ResponseCurve& curve)
+PixelBuffer drawResponsePlot (const ResponseCurve& curve, const SpectrumTraces* spectra)
 {
 	PixelBuffer pixels (kWidth, kHeight, PixelBuffer::pack (kBackground));
 	CDrawContext context (pixels);
@@ -215,22 +279,27 @@ PixelBuffer drawResponsePlot (const ResponseCurve& curve)
 	double lowestDb = 0.0;
 	double highestDb = 0.0;
 	decibelRange (curve.gainsDb, lowestDb, highestDb);
-	const PlotScale scale (nyquist, lowestDb, highestDb);
+	const CRect& area = spectra ? kPlotAreaWithSpectra : kPlotArea;
+	const PlotScale scale (area, nyquist, lowestDb, highestDb);
 
 	context.setFillColor (kPlotBackground);
-	context.drawRect (kPlotArea, kDrawFilled);
+	context.drawRect (area, kDrawFilled);
 	context.setFontColor (kText);
 	context.setFont (CFontDesc (CFontDesc::kDefaultFontName, 12.));
+	if (spectra)
+		drawSpectra (context, scale, curve, *spectra);
 	drawFrequencyGrid (context, scale, nyquist);
 	drawDecibelGrid (context, scale);
 	drawCurve (context, scale, curve);
 
 	context.setFrameColor (kMajorGrid);
 	context.setLineWidth (1.);
-	context.drawRect (kPlotArea);
-	context.drawString ("Frequency (Hz)", CRect (kPlotArea.left, kHeight - 32., kPlotArea.right, kHeight - 10.));
-	context.drawString ("dB", CRect (kPlotArea.left - 48., kPlotArea.top - 30., kPlotArea.left - 8., kPlotArea.top - 10.), kRightText);
-	drawTitle (context, curve.title);
+	context.drawRect (area);
+	context.drawString ("Frequency (Hz)", CRect (area.left, kHeight - 32., area.right, kHeight - 10.));
+	context.drawString ("dB", CRect (area.left - 48., area.top - 30., area.left - 8., area.top - 10.), kRightText);
+	if (spectra)
+		drawSpectrumLegend (context, area, *spectra);
+	drawTitle (context, area, curve.title);
 	return pixels;
 }
 

@@ -1,5 +1,6 @@
 // The magnitude response as a picture: a logarithmic frequency axis from 10 Hz to Nyquist, a
-// decibel axis, grid, labels and the curve, drawn with the editor toolkit's renderer.
+// decibel axis, grid, labels and the curve, optionally over the spectra of a render, drawn with
+// the editor toolkit's renderer.
 #pragma once
 
 #include "vstgui/lib/cpixelbuffer.h"
@@ -17,6 +18,15 @@ struct ResponseCurve
 	std::vector<double> gainsDb;
 };
 
+/** Spectra at the curve's frequencies, in dBFS on the analyzer's scale (right edge), and the
+    words that say how they were taken. */
+struct SpectrumTraces
+{
+	std::vector<float> inputDb;
+	std::vector<float> outputDb;
+	std::string legend;
+};
+
 constexpr double kLowestPlotFrequency = 10.0;
 
 /** Frequencies evenly spaced on the logarithmic axis, from 10 Hz to Nyquist inclusive. */
@@ -27,6 +37,7 @@ std::vector<double> plotFrequencies (double sampleRate);
     when neither has it (the plot then has no labels). */
 bool findPlotFont (const std::string& bundlePath);
 
-VSTGUI::PixelBuffer drawResponsePlot (const ResponseCurve& curve);
+/** The curve on its decibel axis; with spectra, these behind it on the analyzer's scale. */
+VSTGUI::PixelBuffer drawResponsePlot (const ResponseCurve& curve, const SpectrumTraces* spectra = nullptr);
 
 } // namespace kvhost

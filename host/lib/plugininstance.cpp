@@ -31,7 +31,7 @@ int32 findAudioModuleClass (IPluginFactory* factory)
 } // namespace
 
 std::unique_ptr<PluginInstance> PluginInstance::create (IPluginFactory* factory,
-                                                        std::string& error, int32 classIndex)
+                                                        std::string& error, int32 classIndex, bool connect)
 {
 	if (!factory)
 	{
@@ -93,8 +93,11 @@ std::unique_ptr<PluginInstance> PluginInstance::create (IPluginFactory* factory,
 
 	if (instance->controllerPtr && !instance->controllerIsComponent)
 	{
-		instance->componentConnection = queryInterface<Vst::IConnectionPoint> (component);
-		instance->controllerConnection = queryInterface<Vst::IConnectionPoint> (instance->controllerPtr);
+		if (connect)
+		{
+			instance->componentConnection = queryInterface<Vst::IConnectionPoint> (component);
+			instance->controllerConnection = queryInterface<Vst::IConnectionPoint> (instance->controllerPtr);
+		}
 		if (instance->componentConnection && instance->controllerConnection)
 		{
 			instance->componentConnection->connect (instance->controllerConnection);

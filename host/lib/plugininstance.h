@@ -23,9 +23,10 @@ class PluginInstance
 {
 public:
 	/** Creates the first audio-module class of the factory (or the class with the given
-	    index) and its controller. Returns null with error filled when anything fails. */
+	    index) and its controller, connected to each other unless connect is false (as a host
+	    that runs them apart). Returns null with error filled when anything fails. */
 	static std::unique_ptr<PluginInstance> create (IPluginFactory* factory, std::string& error,
-	                                               int32 classIndex = -1);
+	                                               int32 classIndex = -1, bool connect = true);
 	~PluginInstance ();
 
 	PluginInstance (const PluginInstance&) = delete;

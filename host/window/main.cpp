@@ -1,5 +1,6 @@
 // kvquill-window: opens a VST3 plug-in's editor in a window of its own, the way a host does,
 // and can save what the window shows. It loads any VST3 bundle.
+#include "audioplayer.h"
 #include "editlog.h"
 #include "editorsession.h"
 #include "lineoutput.h"
@@ -24,6 +25,7 @@ constexpr int kExitUsage = 2;
 const char* const kUsage =
     "usage: kvquill-window --bundle PATH [--screenshot FILE.png] [--seconds N] [--commands]\n"
     "                      [--scale F] [--no-run-loop] [--set TITLE=VALUE]...\n"
+    "                      [--tone HZ | --test-signal] [--no-connect]\n"
     "\n"
     "Opens the bundle's editor in a window. It stays open for N seconds (default: none), then\n"
     "the window's pixels go to FILE.png when asked.\n"
@@ -31,10 +33,15 @@ const char* const kUsage =
     "                 open, close, screenshot FILE, resize W H, param ID, quit\n"
     "  --scale F      Windows: the content scale the view is told (1.5 for 150 %)\n"
     "  --no-run-loop  Linux: offer the view no run loop, like a host that lacks one\n"
+    "  --tone HZ      play a sine of HZ at -12 dBFS through the plug-in while the editor is\n"
+    "                 open (48 kHz, in real time); the command \"tone HZ\" moves it\n"
+    "  --test-signal  play the built-in test signal (pink noise, then a sweep) in a loop\n"
+    "  --no-connect   leave processor and controller unconnected, as some hosts do\n"
     "  --set T=V      the editor opens showing parameter T at V (plain units or a value text),\n"
     "                 as after a host set it\n"
     "Standard output has one line per event: opened W H LEFT TOP, closed, screenshot FILE,\n"
-    "resized W H, param ID VALUE, beginEdit ID, performEdit ID VALUE, endEdit ID, error TEXT.\n"
+    "resized W H, param ID VALUE, tone HZ, beginEdit ID, performEdit ID VALUE, endEdit ID,\n"
+    "error TEXT.\n"
     "Exit codes: 0 done; 1 the bundle, the editor or the display failed; 2 a mistake in the\n"
     "command line.\n";
 
@@ -44,6 +51,9 @@ struct Options
 	std::string screenshot;
 	double seconds {0.};
 	bool commands {false};
+	double toneHz {0.};
+	bool testSignal {false};
+	bool connect {true};
 	std::vector<std::string> settings;  // "Title=Value"
 	WindowHost::Options host;
 };
@@ -75,6 +85,15 @@ bool parse (int argc, char** argv, Options& options)
 			if (!parseNumber (argv[++i], options.host.contentScale) || options.host.contentScale <= 0.)
 				return false;
 		}
+		else if (option == "--tone" && hasValue)
+		{
+			if (!parseNumber (argv[++i], options.toneHz) || options.toneHz <= 0.)
+				return false;
+		}
+		else if (option == "--test-signal")
+			options.testSignal = true;
+		else if (option == "--no-connect")
+			options.connect = false;
 		else if (option == "--commands")
 			options.commands = true;
 		else if (option == "--no-run-loop")
@@ -96,12 +115,13 @@ int runEditor (const Options& options)
 		printLine ("error %s", error.c_str ());
 		return kExitFailure;
 	}
-	auto instance = PluginInstance::create (module->factory (), error);
+	auto instance = PluginInstance::create (module->factory (), error, -1, options.connect);
 	if (!instance || !instance->controller ())
 	{
 		printLine ("error %s", instance ? "the plug-in has no edit controller" : error.c_str ());
 		return kExitFailure;
 	}
+	std::vector<ParameterSetting> settings;
 	for (const std::string& assignment : options.settings)
 	{
 		ParameterSetting setting;
@@ -111,6 +131,7 @@ int runEditor (const Options& options)
 			return kExitFailure;
 		}
 		instance->controller ()->setParamNormalized (setting.id, setting.normalized);
+		settings.push_back (setting);
 	}
 	auto host = WindowHost::create (options.host, error);
 	if (!host)
@@ -121,6 +142,13 @@ int runEditor (const Options& options)
 	auto editLog = owned (new EditLog);
 	instance->controller ()->setComponentHandler (editLog);
 
+	AudioPlayer player;
+	if ((options.toneHz > 0. || options.testSignal) && !player.start (*instance, options.toneHz, settings))
+	{
+		printLine ("error the plug-in refuses to activate");
+		return kExitFailure;
+	}
+
 	int result = 0;
 	{
 		EditorSession session (instance->controller (), *host);
@@ -128,7 +156,16 @@ int runEditor (const Options& options)
 			result = kExitFailure;
 		if (options.commands)
 		{
-			host->readCommands ([&session] (const std::string& line) { session.handleCommand (line); });
+			host->readCommands ([&session, &player, &options] (const std::string& line) {
+				double hz = 0.;
+				if (line.rfind ("tone ", 0) == 0 && options.toneHz > 0. && parseNumber (line.c_str () + 5, hz) && hz > 0.)
+				{
+					player.setTone (hz);
+					printLine ("tone %g", hz);
+				}
+				else
+					session.handleCommand (line);
+			});
 			host->run (0.);
 		}
 		else if (result == 0 && options.seconds > 0.)
@@ -136,6 +173,7 @@ int runEditor (const Options& options)
 		if (result == 0 && !options.screenshot.empty () && !session.screenshot (options.screenshot))
 			result = kExitFailure;
 	}
+	player.stop ();
 	instance->controller ()->setComponentHandler (nullptr);
 	host.reset ();
 	instance.reset ();

@@ -1,5 +1,6 @@
 #include "controller/plugcontroller.h"
 
+#include "analyzer/ringregistry.h"
 #include "controller/rangeparameters.h"
 #include "controller/typedtext.h"
 #include "params/parameters.h"
@@ -141,6 +142,9 @@ tresult PLUGIN_API PlugController::getParamValueByString (Vst::ParamID id, Vst::
 
 tresult PLUGIN_API PlugController::notify (Vst::IMessage* message)
 {
+	if (message && message->getMessageID () &&
+	    std::strcmp (message->getMessageID (), kAnalyzerMessage) == 0)
+		return acceptAnalyzer (message->getAttributes ());
 	if (!message || !message->getMessageID () ||
 	    std::strcmp (message->getMessageID (), kSampleRateMessage) != 0)
 		return EditController::notify (message);
@@ -156,6 +160,23 @@ tresult PLUGIN_API PlugController::notify (Vst::IMessage* message)
 		processorSampleRate = rate;
 		changed ();
 	}
+	return kResultOk;
+}
+
+tresult PlugController::acceptAnalyzer (Vst::IAttributeList* attributes)
+{
+	// Only a ring published in this very process is taken: the token alone names it, never an
+	// address, so a processor elsewhere (or a forged message) finds nothing.
+	int64 token = 0;
+	int64 process = 0;
+	if (!attributes || attributes->getInt (kAnalyzerTokenAttribute, token) != kResultOk ||
+	    attributes->getInt (kAnalyzerProcessAttribute, process) != kResultOk)
+		return kResultFalse;
+	std::shared_ptr<AnalysisRing> ring =
+	    RingRegistry::find (static_cast<uint64_t> (token), static_cast<uint64_t> (process));
+	if (!ring)
+		return kResultFalse;
+	analyzerFeed->connect (std::move (ring));
 	return kResultOk;
 }
 

@@ -2,11 +2,13 @@
 // saved state. It keeps no state of its own beyond its parameter objects.
 #pragma once
 
+#include "analyzer/analyzerfeed.h"
 #include "engine/plugparams.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
+#include <memory>
 #include <vector>
 
 namespace kv {
@@ -36,14 +38,19 @@ public:
 	tresult PLUGIN_API getParamValueByString (Vst::ParamID id, Vst::TChar* string,
 	                                          Vst::ParamValue& valueNormalized) override;
 
-	/** Takes the processor's sample rate from its messages; others go to the base. A new rate
-	    is announced to the controller's dependents (the open response displays) as kChanged. */
+	/** Takes the processor's sample rate and analyzer ring from its messages; others go to the
+	    base. A new rate is announced to the controller's dependents (the open response displays)
+	    as kChanged. */
 	tresult PLUGIN_API notify (Vst::IMessage* message) override;
 
 	/** The rate the processor designs its bands at, as it last announced it; 48000 Hz until
 	    an announcement arrives (and where the host never connects the two). */
 	double getProcessorSampleRate () const { return processorSampleRate; }
 	static constexpr double kDefaultDisplayRate = 48000.0;
+
+	/** The analyzer's reading side; it has a ring once the processor in this process announced
+	    one. Displays share it and keep it as long as they need it. */
+	const std::shared_ptr<AnalyzerFeed>& getAnalyzerFeed () const { return analyzerFeed; }
 
 	/** The parameters' normalized values as the record the processor plays from; the shelves'
 	    Q, which no parameter drives, keeps its start value. */
@@ -77,6 +84,9 @@ public:
 private:
 	AboutControllers aboutControllers;
 	double processorSampleRate = kDefaultDisplayRate;
+	std::shared_ptr<AnalyzerFeed> analyzerFeed = std::make_shared<AnalyzerFeed> ();
+	/** Takes the ring a kAnalyzerMessage names, if it lives in this process. */
+	tresult acceptAnalyzer (Vst::IAttributeList* attributes);
 };
 
 } // namespace kv

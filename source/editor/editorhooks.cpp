@@ -1,7 +1,8 @@
-// The edit controller's editor side: the editor view at the user's zoom, the response display,
-// the knobs' wheel steps, and the sub-controllers of the about panel and the zoom control.
+// The edit controller's editor side: the editor view at the user's zoom, the response display
+// with the analyzer, the knobs' wheel steps, and the sub-controllers of the about panel and the
+// zoom control.
 #include "controller/plugcontroller.h"
-#include "editor/kvresponsedisplay.h"
+#include "editor/kvanalyzerdisplay.h"
 #include "editor/plugaboutcontroller.h"
 #include "editor/wheelsteps.h"
 #include "editor/zoomcontroller.h"
@@ -92,7 +93,7 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 	if (!name || std::strcmp (name, "ResponseDisplay") != 0)
 		return nullptr;
 	// The description's origin and size attributes are applied once the view is made.
-	return new (std::nothrow) KvResponseDisplay (VSTGUI::CRect (), *this, displayStyle (description));
+	return new (std::nothrow) KvAnalyzerDisplay (VSTGUI::CRect (), *this, displayStyle (description), analyzerFeed);
 }
 
 bool PlugController::findParameter (const VSTGUI::CPoint& pos, Vst::ParamID& paramID,

@@ -33,16 +33,18 @@ KvResponseDisplay::KvResponseDisplay (const CRect& size, PlugController& control
 	Steinberg::UpdateHandler::instance ();
 	for (const ParamSpec& entry : parameterTable ())
 		if (auto* parameter = controller.getParameterObject (entry.id))
+		{
 			parameter->addDependent (listener);
+			watchedParameters.emplace_back (parameter);
+		}
 	controller.addDependent (listener);
 }
 
 KvResponseDisplay::~KvResponseDisplay () noexcept
 {
 	endDrag ();
-	for (const ParamSpec& entry : parameterTable ())
-		if (auto* parameter = controller.getParameterObject (entry.id))
-			parameter->removeDependent (listener);
+	for (const auto& parameter : watchedParameters)
+		parameter->removeDependent (listener);
 	controller.removeDependent (listener);
 }
 

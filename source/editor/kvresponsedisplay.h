@@ -137,6 +137,9 @@ private:
 	PlugController& controller;
 	ResponseDisplayStyle style;
 	Steinberg::IPtr<ChangeListener> listener;
+	// The parameters listened to, held so that the display leaves exactly these even after the
+	// controller has ended (and dropped its parameters) while the editor was still open.
+	std::vector<Steinberg::IPtr<Steinberg::FObject>> watchedParameters;
 	Layer behindCurve;
 
 	// Computed state: the engine designs the bands exactly as the processor does.

@@ -9,4 +9,11 @@ namespace kv {
 constexpr const char* kSampleRateMessage = "KvSampleRate";
 constexpr const char* kSampleRateAttribute = "rate";
 
+/** Where the analyzer's ring can be found: the integer attributes kAnalyzerTokenAttribute (the
+    ring's token in the process-wide registry) and kAnalyzerProcessAttribute (the sender's
+    process id); sent on connection. */
+constexpr const char* kAnalyzerMessage = "KvAnalyzer";
+constexpr const char* kAnalyzerTokenAttribute = "token";
+constexpr const char* kAnalyzerProcessAttribute = "process";
+
 } // namespace kv

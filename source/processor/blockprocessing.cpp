@@ -1,5 +1,5 @@
-// The real-time path: parameter changes, silence, bypass and the sample loops. Nothing here
-// allocates, locks or waits.
+// The real-time path: parameter changes, silence, bypass, the sample loops and the analyzer's
+// copy of each block. Nothing here allocates, locks or waits.
 #include "params/parameters.h"
 #include "processor/plugprocessor.h"
 
@@ -90,10 +90,13 @@ tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
 	// Silence only when every input channel is flagged; a single silent channel still holds
 	// valid zeros and is processed with the other one.
 	const uint64 allChannels = input.numChannels >= 64 ? ~uint64 (0) : (uint64 (1) << input.numChannels) - 1;
+	tapping = analyzerTap.isRead ();
 	if (input.silenceFlags != 0 && (input.silenceFlags & allChannels) == allChannels)
 	{
 		output.silenceFlags = input.silenceFlags;
 		clearOutputs (&input, output, sampleBytes);
+		if (tapping)
+			analyzerTap.takeSilence (data.numSamples);
 		return kResultOk;
 	}
 	output.silenceFlags = 0;
@@ -101,6 +104,10 @@ tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
 	if (params.bypass)
 	{
 		copyInputToOutput (input, output, sampleBytes);
+		if (tapping && data.symbolicSampleSize == Vst::kSample64)
+			analyzerTap.takeUnchanged (output.channelBuffers64[0], output.channelBuffers64[1], data.numSamples);
+		else if (tapping)
+			analyzerTap.takeUnchanged (output.channelBuffers32[0], output.channelBuffers32[1], data.numSamples);
 		return kResultOk;
 	}
 
@@ -161,7 +168,12 @@ void PlugProcessor::processBlock (Sample** inputs, Sample** outputs, int32 numSa
 			left[i] = inLeft[i];
 			right[i] = inRight[i];
 		}
+		// The input is taken before the outputs are written: they may share the buffers.
+		if (tapping)
+			analyzerTap.takeInput (inLeft, inRight, n);
 		engine.runActiveSlots (left, right, outputs[0] + start, outputs[1] + start, n, ramp);
+		if (tapping)
+			analyzerTap.takeOutput (outputs[0] + start, outputs[1] + start, n);
 	}
 	smoothedLevel = ramp.level;
 }

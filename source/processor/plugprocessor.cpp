@@ -1,5 +1,6 @@
 #include "processor/plugprocessor.h"
 
+#include "analyzer/ringregistry.h"
 #include "params/peermessages.h"
 #include "params/plugids.h"
 #include "params/statestream.h"
@@ -40,6 +41,8 @@ tresult PLUGIN_API PlugProcessor::initialize (FUnknown* context)
 	addAudioInput (STR16 ("AudioInput"), Vst::SpeakerArr::kStereo);
 	addAudioOutput (STR16 ("AudioOutput"), Vst::SpeakerArr::kStereo);
 
+	// Without the ring the equaliser still runs; the editor then has no analyzer.
+	analyzerTap.open ();
 	sampleRate = 44100.0;
 	engine.clearAll ();
 	smoothingTimeMs = 50.0;
@@ -47,6 +50,12 @@ tresult PLUGIN_API PlugProcessor::initialize (FUnknown* context)
 	smoothingPole = 0.0;
 	smoothingComplement = 0.0;
 	return kResultOk;
+}
+
+tresult PLUGIN_API PlugProcessor::terminate ()
+{
+	analyzerTap.close ();
+	return AudioEffect::terminate ();
 }
 
 tresult PLUGIN_API PlugProcessor::setBusArrangements (Vst::SpeakerArrangement* inputs, int32 numIns,
@@ -106,6 +115,7 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 	{
 		workLeft.reset ();
 		workRight.reset ();
+		analyzerTap.deactivate ();
 		return kResultOk;
 	}
 
@@ -119,6 +129,7 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 		workRight.reset ();
 		return kOutOfMemory;
 	}
+	analyzerTap.activate (workCapacity, sampleRate);
 	smoothingPole = std::exp ((1000.0 / smoothingTimeMs) * (-2.2 / sampleRate));
 	smoothingComplement = 1.0 - smoothingPole;
 	updateCoefficients (true);
@@ -136,8 +147,25 @@ tresult PLUGIN_API PlugProcessor::connect (Vst::IConnectionPoint* other)
 	{
 		announcedRate = 0.0;
 		announceSampleRate ();
+		announceAnalyzer ();
 	}
 	return result;
+}
+
+void PlugProcessor::announceAnalyzer ()
+{
+	if (analyzerTap.token () == 0 || !getPeer ())
+		return;
+	IPtr<Vst::IMessage> message = owned (allocateMessage ());
+	if (!message)
+		return;
+	message->setMessageID (kAnalyzerMessage);
+	Vst::IAttributeList* attributes = message->getAttributes ();
+	if (!attributes)
+		return;
+	attributes->setInt (kAnalyzerTokenAttribute, static_cast<int64> (analyzerTap.token ()));
+	attributes->setInt (kAnalyzerProcessAttribute, static_cast<int64> (RingRegistry::processId ()));
+	sendMessage (message);
 }
 
 void PlugProcessor::announceSampleRate ()

@@ -3,6 +3,7 @@
 
 #include "engine/eqengine.h"
 #include "engine/plugparams.h"
+#include "processor/analyzertap.h"
 #include "processor/statehandover.h"
 
 #include "public.sdk/source/vst/vstaudioeffect.h"
@@ -23,6 +24,7 @@ public:
 
 	//--- set-up
 	tresult PLUGIN_API initialize (FUnknown* context) SMTG_OVERRIDE;
+	tresult PLUGIN_API terminate () SMTG_OVERRIDE;
 	tresult PLUGIN_API setBusArrangements (Vst::SpeakerArrangement* inputs, int32 numIns,
 	                                       Vst::SpeakerArrangement* outputs,
 	                                       int32 numOuts) SMTG_OVERRIDE;
@@ -70,6 +72,8 @@ private:
 	/** Tells the controller the rate the designs run at, if a host set one up and the
 	    controller has not heard it yet. Main thread only. */
 	void announceSampleRate ();
+	/** Tells the controller where to find the analyzer's ring. Main thread only. */
+	void announceAnalyzer ();
 
 	/** Samples the work buffers hold; longer blocks are processed in pieces of this size. */
 	int32 workCapacity = 0;
@@ -80,6 +84,10 @@ private:
 	bool rateFromHost = false;
 	/** The rate last sent to the controller; 0 when none was sent on this connection. */
 	double announcedRate = 0.0;
+
+	/** The processed audio for the editor's analyzer; tapping is decided once per block. */
+	AnalyzerTap analyzerTap;
+	bool tapping = false;
 
 	// State loads while active travel to the audio thread; the audio thread publishes the
 	// record it runs with, so the main thread can save it at any time.

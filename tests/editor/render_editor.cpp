@@ -1,5 +1,6 @@
 // Renders the plug-in's editor headless at its default size into a PNG file, with the
-// controller showing a fresh processor's state.
+// controller showing a processor with a few bands set, connected to it and playing two seconds
+// of the built-in test signal (its pink noise) for the analyzer.
 #include "controller/plugcontroller.h"
 #include "processor/plugprocessor.h"
 
@@ -7,11 +8,59 @@
 #include "vstgui/lib/vstguiinit.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
+#include "processbuffers.h"
+#include "testsignal.h"
+
 #include "public.sdk/source/common/memorystream.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <cstdio>
+#include <vector>
 
 using namespace Steinberg;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int32 kBlock = 512;
+constexpr double kSecondsPlayed = 2.0;
+
+/** The controller's end of the connection: hands every message on. */
+class Peer : public Vst::IConnectionPoint
+{
+public:
+	explicit Peer (kv::PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
+	virtual ~Peer () = default;
+	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
+	tresult PLUGIN_API disconnect (IConnectionPoint*) override { return kResultOk; }
+	tresult PLUGIN_API notify (Vst::IMessage* message) override { return controller.notify (message); }
+	DECLARE_FUNKNOWN_METHODS
+private:
+	kv::PlugController& controller;
+};
+IMPLEMENT_FUNKNOWN_METHODS (Peer, Vst::IConnectionPoint, Vst::IConnectionPoint::iid)
+
+/** Plays the start of the test signal through the processor, ticking the editor's frame as a
+    window's timer does. */
+void play (kv::PlugProcessor& processor, VSTGUI::CFrame& frame)
+{
+	kvhost::TestSignal signal (kRate, 3.0 * kSecondsPlayed);
+	kvhost::ProcessBuffers buffers (Vst::kSample32, kBlock);
+	std::vector<double> frames (2 * kBlock);
+	for (double played = 0.0; played < kSecondsPlayed; played += kBlock / kRate)
+	{
+		signal.read (frames.data (), kBlock);
+		for (int32 i = 0; i < kBlock; ++i)
+		{
+			buffers.setInput (0, i, frames[2 * i]);
+			buffers.setInput (1, i, frames[2 * i + 1]);
+		}
+		processor.process (buffers.data (kBlock));
+		frame.onIdle ();
+	}
+}
+
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -22,8 +71,9 @@ int main (int argc, char** argv)
 	}
 	VSTGUI::getPlatformFactory ().setResourceBasePath (argv[1]);
 
+	Vst::HostApplication host;
 	auto processor = owned (new kv::PlugProcessor);
-	processor->initialize (nullptr);
+	processor->initialize (&host);
 	processor->params.bands[0].gain = 0.625;  // a few bands at work, as a musician sets them
 	processor->params.bands[1].gain = 0.6875;
 	processor->params.bands[1].frequency = 0.35;
@@ -41,8 +91,13 @@ int main (int argc, char** argv)
 	state->seek (0, IBStream::kIBSeekSet, nullptr);
 
 	auto controller = owned (new kv::PlugController);
-	controller->initialize (nullptr);
+	controller->initialize (&host);
 	controller->setComponentState (state);
+	auto peer = owned (new Peer (*controller));
+	processor->connect (peer);
+	Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, kBlock, kRate};
+	processor->setupProcessing (setup);
+	processor->setActive (true);
 
 	auto view = owned (controller->createView ("editor"));
 	auto* editor = dynamic_cast<VSTGUI::VST3Editor*> (view.get ());
@@ -51,8 +106,12 @@ int main (int argc, char** argv)
 		std::fprintf (stderr, "the editor cannot open: is %s the resource folder?\n", argv[1]);
 		return 1;
 	}
+	play (*processor, *editor->getFrame ());
 	const bool written = editor->getFrame ()->renderToPNG (argv[2]);
 	editor->removed ();
+	processor->setActive (false);
+	processor->disconnect (peer);
+	processor->terminate ();
 	controller->terminate ();
 	if (!written)
 	{

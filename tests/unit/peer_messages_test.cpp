@@ -17,7 +17,7 @@ namespace kv {
 namespace {
 
 /** The controller's side of the connection as the processor sees it: forwards every message
-    to the controller and remembers the rates it carried. */
+    to the controller and remembers the rates the rate messages carried. */
 class RecordingPeer : public Vst::IConnectionPoint
 {
 public:
@@ -29,9 +29,9 @@ public:
 	tresult PLUGIN_API notify (Vst::IMessage* message) override
 	{
 		double rate = 0.0;
-		if (std::strcmp (message->getMessageID (), kSampleRateMessage) == 0)
-			message->getAttributes ()->getFloat (kSampleRateAttribute, rate);
-		rates.push_back (rate);
+		if (std::strcmp (message->getMessageID (), kSampleRateMessage) == 0 &&
+		    message->getAttributes ()->getFloat (kSampleRateAttribute, rate) == kResultOk)
+			rates.push_back (rate);
 		return controller.notify (message);
 	}
 

@@ -8,11 +8,12 @@ source_dir=$1
 allowed () {
 	case $1 in
 	engine)     echo "engine" ;;
+	analyzer)   echo "analyzer" ;;
 	params)     echo "params engine sdk" ;;
-	processor)  echo "processor params engine sdk" ;;
-	controller) echo "controller params engine sdk toolkit" ;;
-	editor)     echo "editor controller params engine sdk toolkit" ;;
-	module)     echo "module processor controller editor params engine sdk toolkit" ;;
+	processor)  echo "processor params engine analyzer sdk" ;;
+	controller) echo "controller params engine analyzer sdk toolkit" ;;
+	editor)     echo "editor controller params engine analyzer sdk toolkit" ;;
+	module)     echo "module processor controller editor params engine analyzer sdk toolkit" ;;
 	*)          echo "" ;;
 	esac
 }

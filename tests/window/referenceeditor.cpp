@@ -1,6 +1,7 @@
 #include "referenceeditor.h"
 
-#include "editor/kvresponsedisplay.h"
+#include "analyzer/ringregistry.h"
+#include "params/peermessages.h"
 #include "parametersettings.h"
 #include "processor/plugprocessor.h"
 
@@ -10,6 +11,7 @@
 #include "vstgui/lib/vstguiinit.h"
 
 #include "public.sdk/source/common/memorystream.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <functional>
 
@@ -18,7 +20,7 @@ namespace kvtest {
 using namespace Steinberg;
 using namespace VSTGUI;
 
-ReferenceEditor::ReferenceEditor (const char* resourceFolder)
+ReferenceEditor::ReferenceEditor (const char* resourceFolder, bool connected)
 {
 	getPlatformFactory ().setResourceBasePath (resourceFolder);
 	// As a host does: the controller follows a fresh processor's state.
@@ -31,6 +33,16 @@ ReferenceEditor::ReferenceEditor (const char* resourceFolder)
 	controller = owned (new kv::PlugController);
 	controller->initialize (nullptr);
 	controller->setComponentState (state);
+	if (connected)
+	{
+		// The announcement a connected processor sends, for a ring that stays silent.
+		ring = std::make_shared<kv::AnalysisRing> ();
+		auto message = owned (new Vst::HostMessage);
+		message->setMessageID (kv::kAnalyzerMessage);
+		message->getAttributes ()->setInt (kv::kAnalyzerTokenAttribute, static_cast<int64> (kv::RingRegistry::publish (ring)));
+		message->getAttributes ()->setInt (kv::kAnalyzerProcessAttribute, static_cast<int64> (kv::RingRegistry::processId ()));
+		controller->notify (message);
+	}
 	view = owned (controller->createView ("editor"));
 	auto* candidate = dynamic_cast<VST3Editor*> (view.get ());
 	if (candidate && candidate->attached (nullptr, kPlatformTypeHeadless) == kResultTrue)
@@ -115,21 +127,50 @@ bool ReferenceEditor::set (const std::string& assignment)
 	return true;
 }
 
-CPoint ReferenceEditor::handleCentre (int band) const
+kv::KvAnalyzerDisplay* ReferenceEditor::findDisplay () const
 {
-	CPoint centre (-1., -1.);
+	kv::KvAnalyzerDisplay* found = nullptr;
 	std::function<void (const CViewContainer&)> search = [&] (const CViewContainer& container) {
 		for (uint32_t i = 0; i < container.getNbViews (); ++i)
 		{
 			CView* child = container.getView (i);
-			if (auto* display = dynamic_cast<kv::KvResponseDisplay*> (child))
-				centre = display->translateToFrame (display->handleCentre (band));
+			if (auto* display = dynamic_cast<kv::KvAnalyzerDisplay*> (child))
+				found = display;
 			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
 				search (*inner);
 		}
 	};
 	search (frame ());
-	return centre;
+	return found;
+}
+
+CPoint ReferenceEditor::handleCentre (int band) const
+{
+	kv::KvAnalyzerDisplay* display = findDisplay ();
+	return display ? display->translateToFrame (display->handleCentre (band)) : CPoint (-1., -1.);
+}
+
+CRect ReferenceEditor::plotRect () const
+{
+	kv::KvAnalyzerDisplay* display = findDisplay ();
+	if (!display)
+		return {};
+	const kv::ResponseAxes& axes = display->getAxes ();
+	const CPoint topLeft = display->translateToFrame (CPoint (axes.left, axes.top));
+	const CPoint bottomRight = display->translateToFrame (CPoint (axes.right, axes.bottom));
+	return CRect (topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+}
+
+double ReferenceEditor::plotX (double hz) const
+{
+	kv::KvAnalyzerDisplay* display = findDisplay ();
+	return display ? display->translateToFrame (CPoint (display->getAxes ().xForHz (hz), 0.)).x : -1.;
+}
+
+std::string ReferenceEditor::analyzerNote () const
+{
+	kv::KvAnalyzerDisplay* display = findDisplay ();
+	return display ? display->analyzerNote () : std::string ();
 }
 
 const PixelBuffer& ReferenceEditor::render ()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controller/plugcontroller.h"
+#include "editor/kvanalyzerdisplay.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
@@ -18,8 +19,9 @@ namespace kvtest {
 class ReferenceEditor
 {
 public:
-	/** Reads the description from the given Resources folder. */
-	explicit ReferenceEditor (const char* resourceFolder);
+	/** Reads the description from the given Resources folder. The controller has an analyzer
+	    ring (with nothing in it) as from a connected processor, unless connected is false. */
+	explicit ReferenceEditor (const char* resourceFolder, bool connected = true);
 	~ReferenceEditor ();
 
 	bool isOpen () const { return editor != nullptr; }
@@ -36,6 +38,11 @@ public:
 	void hideZoomControl ();
 	/** Applies a typed value as the editor does; false when the editor refuses it. */
 	bool typeValue (Steinberg::Vst::ParamID id, const std::string& text) { return editor->enterValueText (id, text); }
+	/** The response display's plot in frame coordinates, and the x of a frequency in it. */
+	VSTGUI::CRect plotRect () const;
+	double plotX (double hz) const;
+	/** What the display says next to its analyzer switch. */
+	std::string analyzerNote () const;
 	double param (Steinberg::Vst::ParamID id) const { return controller->getParamNormalized (id); }
 	/** Sets a parameter from "Title=Value" as the window host's --set option does. */
 	bool set (const std::string& assignment);
@@ -46,6 +53,9 @@ private:
 	template <typename Control>
 	VSTGUI::CPoint centreOf (Steinberg::Vst::ParamID id) const;
 
+	kv::KvAnalyzerDisplay* findDisplay () const;
+
+	std::shared_ptr<kv::AnalysisRing> ring;
 	Steinberg::IPtr<kv::PlugController> controller;
 	Steinberg::IPtr<Steinberg::IPlugView> view;
 	VSTGUI::VST3Editor* editor {nullptr};

@@ -65,15 +65,18 @@ public:
 	CView* getFocusView () const { return focusView; }
 	void setFocusView (CView* view);
 
-	/** Views that want a call on every turn of the window's redraw timer, for timed changes;
-	    a removed view is forgotten. */
+	/** Views that want a call on every turn of the window's redraw timer (about sixty times a
+	    second), for timed changes and views that move by themselves (meters, spectra); a
+	    removed view is forgotten. */
 	void registerIdleView (CView* view);
 	void unregisterIdleView (CView* view);
-	/** Calls the registered views; the window's timer calls this before it redraws. */
+	/** Calls the registered views; the window's timer calls this before it redraws, a headless
+	    owner may. */
 	void onIdle ();
 
 	/** Told by a view that leaves the tree, so that no event reaches it any more. */
 	void onViewRemoved (CView* view);
+
 
 private:
 	void addDirty (CRect rect);

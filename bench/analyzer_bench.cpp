@@ -1,0 +1,213 @@
+// The analyzer's costs: process() with an editor reading the spectrum (the tap copying every
+// block into the ring) against the same without an editor, and one frame of the editor at
+// 48 kHz (the analysis of a hop of new audio and the redraw of the display). The summary after
+// the table gives the ratio and the frame time.
+#include "controller/plugcontroller.h"
+#include "editor/kvanalyzerdisplay.h"
+#include "params/parameters.h"
+#include "processor/plugprocessor.h"
+
+#include "parameterchanges.h"
+#include "processbuffers.h"
+
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/vstguiinit.h"
+#include "vstgui/plugin-bindings/vst3editor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Steinberg;
+
+constexpr double kRate = 48000.0;
+constexpr int32 kBlock = 512;
+// The ring holds 32768 frames: the reader drains and analyses it every 32 blocks (16384 frames),
+// outside the timing, as the editor's timer does on its own thread. Without an editor the same
+// analysis work runs at the same place, so that both variants find the caches alike.
+constexpr int kBlocksPerDrain = 32;
+// One editor frame at 48 kHz, analysis-wise: a hop of new audio (one analysis of both spectra).
+constexpr int32 kHopFrames = 1024;
+
+class Peer : public Vst::IConnectionPoint
+{
+public:
+	explicit Peer (kv::PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
+	virtual ~Peer () = default;
+	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
+	tresult PLUGIN_API disconnect (IConnectionPoint*) override { return kResultOk; }
+	tresult PLUGIN_API notify (Vst::IMessage* message) override { return controller.notify (message); }
+	DECLARE_FUNKNOWN_METHODS
+private:
+	kv::PlugController& controller;
+};
+IMPLEMENT_FUNKNOWN_METHODS (Peer, Vst::IConnectionPoint, Vst::IConnectionPoint::iid)
+
+/** A processor with every band at work, connected to its controller, fed with noise. */
+struct Session
+{
+	Session ()
+	{
+		processor->initialize (host.get ());
+		controller->initialize (host.get ());
+		processor->connect (peer);
+		Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, kBlock, kRate};
+		processor->setupProcessing (setup);
+		processor->setActive (true);
+		kvhost::ParameterChanges changes;
+		for (int band = 0; band < kv::kNumBands; ++band)
+		{
+			changes.add (kv::ParamIds::gain (band), band % 2 ? 0.3 : 0.7);
+			changes.add (kv::ParamIds::frequency (band), 0.2 + 0.12 * band);
+		}
+		processor->process (buffers.data (kBlock, &changes));
+		std::mt19937 random (3);
+		std::uniform_real_distribution<double> noise (-0.5, 0.5);
+		for (int32 i = 0; i < kBlock; ++i)
+		{
+			buffers.setInput (0, i, noise (random));
+			buffers.setInput (1, i, noise (random));
+		}
+	}
+	~Session ()
+	{
+		processor->setActive (false);
+		processor->disconnect (peer);
+		processor->terminate ();
+		controller->terminate ();
+	}
+
+	std::unique_ptr<Vst::HostApplication> host = std::make_unique<Vst::HostApplication> ();
+	IPtr<kv::PlugProcessor> processor = owned (new kv::PlugProcessor);
+	IPtr<kv::PlugController> controller = owned (new kv::PlugController);
+	IPtr<Peer> peer = owned (new Peer (*controller));
+	kvhost::ProcessBuffers buffers {Vst::kSample32, kBlock};
+};
+
+void processBlocks (benchmark::State& state, bool editorOpen)
+{
+	Session session;
+	const auto& feed = session.controller->getAnalyzerFeed ();
+	if (editorOpen)
+		feed->addViewer ();
+	int blocks = 0;
+	kv::SpectrumAnalyzer elsewhere;
+	elsewhere.configure (kRate);
+	const std::vector<float> silence (kBlocksPerDrain * kBlock);
+	for (auto _ : state)
+	{
+		session.processor->process (session.buffers.data (kBlock));
+		if (++blocks == kBlocksPerDrain)
+		{
+			state.PauseTiming ();
+			if (editorOpen)
+				feed->update ();
+			else
+				elsewhere.feed (silence.data (), silence.data (), silence.size ());
+			blocks = 0;
+			state.ResumeTiming ();
+		}
+	}
+	if (editorOpen)
+		feed->removeViewer ();
+	state.counters["ns_per_frame"] = benchmark::Counter (double (state.iterations ()) * kBlock,
+	                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void editorFrame (benchmark::State& state)
+{
+	VSTGUI::getPlatformFactory ().setResourceBasePath (KV_RESOURCE_DIR);
+	Session session;
+	auto view = owned (session.controller->createView ("editor"));
+	auto* editor = dynamic_cast<VSTGUI::VST3Editor*> (view.get ());
+	if (!editor || editor->attached (nullptr, VSTGUI::kPlatformTypeHeadless) != kResultOk)
+	{
+		state.SkipWithError ("the editor does not open");
+		return;
+	}
+	VSTGUI::CFrame& frame = *editor->getFrame ();
+	frame.render ();
+	for (auto _ : state)
+	{
+		state.PauseTiming ();
+		for (int32 done = 0; done < kHopFrames; done += kBlock)
+			session.processor->process (session.buffers.data (kBlock));
+		state.ResumeTiming ();
+		// What the window's timer does: read the ring (one analysis), then redraw what changed.
+		frame.tick ();
+		frame.render ();
+	}
+	editor->removed ();
+	state.counters["ms_per_frame"] = benchmark::Counter (double (state.iterations ()),
+	                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/** Prints as usual and keeps each benchmark's median (or single) figure. */
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+	void ReportRuns (const std::vector<Run>& runs) override
+	{
+		ConsoleReporter::ReportRuns (runs);
+		for (const Run& run : runs)
+		{
+			const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+			const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+			if (run.error_occurred || !(single || median))
+				continue;
+			for (const char* counter : {"ns_per_frame", "ms_per_frame"})
+			{
+				const auto found = run.counters.find (counter);
+				if (found != run.counters.end ())
+					figures[run.run_name.function_name] = found->second.value;
+			}
+		}
+	}
+
+	void printSummary () const
+	{
+		const double* without = find ("process/no_editor");
+		const double* with = find ("process/editor_open");
+		if (without && with)
+			std::printf ("\nprocess, 512-frame blocks, six bands: %.3f ns per frame without an editor, %.3f with the "
+			             "analyzer tap running: ratio %.3f (target 1.05 at most)\n",
+			             *without * 1e9, *with * 1e9, *with / *without);
+		if (const double* frame = find ("editor_frame_48k"))
+			std::printf ("editor frame at 48 kHz (one analysis and the display redrawn): %.3f ms (target 3 ms at "
+			             "most)\n", *frame * 1e3);
+	}
+
+private:
+	const double* find (const std::string& name) const
+	{
+		const auto found = figures.find (name);
+		return found == figures.end () ? nullptr : &found->second;
+	}
+
+	std::map<std::string, double> figures;
+};
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+	benchmark::Initialize (&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments (argc, argv))
+		return 1;
+	benchmark::RegisterBenchmark ("process/no_editor", [] (benchmark::State& state) { processBlocks (state, false); });
+	benchmark::RegisterBenchmark ("process/editor_open", [] (benchmark::State& state) { processBlocks (state, true); });
+	benchmark::RegisterBenchmark ("editor_frame_48k", editorFrame)->Unit (benchmark::kMillisecond);
+	SummaryReporter reporter;
+	benchmark::RunSpecifiedBenchmarks (&reporter);
+	reporter.printSummary ();
+	benchmark::Shutdown ();
+	return 0;
+}

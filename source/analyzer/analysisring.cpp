@@ -1,0 +1,83 @@
+#include "analyzer/analysisring.h"
+
+#include <algorithm>
+
+namespace kv {
+
+AnalysisRing::AnalysisRing ()
+: frames (new AnalysisFrame[kCapacity] ())
+{
+}
+
+size_t AnalysisRing::writable () const
+{
+	const uint64_t written = writePosition.load (std::memory_order_relaxed);
+	return kCapacity - static_cast<size_t> (written - readPosition.load (std::memory_order_acquire));
+}
+
+AnalysisRing::WriteSpan AnalysisRing::reserve (size_t count)
+{
+	const size_t taken = std::min (count, writable ());
+	if (taken < count)
+		droppedCount.fetch_add (count - taken, std::memory_order_relaxed);
+	const size_t slot = static_cast<size_t> (writePosition.load (std::memory_order_relaxed) & kMask);
+	const size_t first = std::min (taken, kCapacity - slot);
+	return {frames.get () + slot, first, frames.get (), taken - first};
+}
+
+void AnalysisRing::commit (const WriteSpan& span)
+{
+	const uint64_t position = writePosition.load (std::memory_order_relaxed);
+	writePosition.store (position + span.firstCount + span.secondCount, std::memory_order_release);
+}
+
+void AnalysisRing::write (const float* input, const float* output, size_t count)
+{
+	const WriteSpan span = reserve (count);
+	for (size_t i = 0; i < span.firstCount; ++i)
+		span.first[i] = {input[i], output[i]};
+	for (size_t i = 0; i < span.secondCount; ++i)
+		span.second[i] = {input[span.firstCount + i], output[span.firstCount + i]};
+	commit (span);
+}
+
+void AnalysisRing::startRate (double sampleRate)
+{
+	rateStart.store (writePosition.load (std::memory_order_relaxed), std::memory_order_relaxed);
+	currentRate.store (sampleRate, std::memory_order_release);
+}
+
+void AnalysisRing::addReader ()
+{
+	if (readerCount.fetch_add (1, std::memory_order_relaxed) == 0)
+		readPosition.store (writePosition.load (std::memory_order_acquire), std::memory_order_release);
+}
+
+void AnalysisRing::removeReader ()
+{
+	readerCount.fetch_sub (1, std::memory_order_relaxed);
+}
+
+void AnalysisRing::skipToRateStart ()
+{
+	const uint64_t start = rateStart.load (std::memory_order_relaxed);
+	if (readPosition.load (std::memory_order_relaxed) < start)
+		readPosition.store (start, std::memory_order_release);
+}
+
+size_t AnalysisRing::read (float* input, float* output, size_t maxCount)
+{
+	const uint64_t position = readPosition.load (std::memory_order_relaxed);
+	const uint64_t written = writePosition.load (std::memory_order_acquire);
+	const size_t taken = std::min (maxCount, static_cast<size_t> (written - position));
+	for (size_t i = 0; i < taken; ++i)
+	{
+		const AnalysisFrame& frame = frames[static_cast<size_t> ((position + i) & kMask)];
+		input[i] = frame.input;
+		output[i] = frame.output;
+	}
+	readPosition.store (position + taken, std::memory_order_release);
+	return taken;
+}
+
+} // namespace kv

@@ -1,0 +1,213 @@
+#include "analyzer/spectrumanalyzer.h"
+
+#include <kissfft.hh>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstring>
+
+namespace kv {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+const double kFloorPower = std::pow (10.0, SpectrumAnalyzer::kFloorDb / 10.0);
+
+double toDb (double power)
+{
+	return 10.0 * std::log10 (std::max (power, kFloorPower));
+}
+
+} // namespace
+
+/** KissFFT's real transform of the FFT length: a complex transform of half the length. */
+class SpectrumAnalyzer::Transform
+{
+public:
+	explicit Transform (size_t size) : fft (size / 2, false), spectrum (size / 2) {}
+
+	/** The spectrum of size real samples: bins 1 .. size/2-1 as they are, DC in
+	    spectrum[0].real () and Nyquist in spectrum[0].imag (). */
+	const std::vector<std::complex<float>>& run (const float* samples)
+	{
+		fft.transform_real (samples, spectrum.data ());
+		return spectrum;
+	}
+
+private:
+	kissfft<float> fft;
+	std::vector<std::complex<float>> spectrum;
+};
+
+struct SpectrumAnalyzer::Channel
+{
+	std::vector<float> history;
+	std::vector<double> held;       // power per bin, full-scale sine = 1
+	std::vector<double> cumulative; // held power summed over bins below each index
+};
+
+SpectrumAnalyzer::SpectrumAnalyzer ()
+: inputChannel (new Channel)
+, outputChannel (new Channel)
+{
+}
+
+SpectrumAnalyzer::~SpectrumAnalyzer () = default;
+
+size_t SpectrumAnalyzer::fftSizeFor (double sampleRate)
+{
+	// A little above the nominal rates, so that 48 kHz and 96 kHz clocks that run slightly
+	// fast keep their size.
+	if (sampleRate <= 50000.0)
+		return 4096;
+	if (sampleRate <= 100000.0)
+		return 8192;
+	return 16384;
+}
+
+void SpectrumAnalyzer::configure (double sampleRate, SpectrumHold hold)
+{
+	rate = sampleRate;
+	holding = hold;
+	const size_t newSize = fftSizeFor (sampleRate);
+	if (newSize != size || !transform)
+	{
+		size = newSize;
+		transform = std::make_unique<Transform> (size);
+		window.resize (size);
+		windowed.resize (size);
+		for (size_t i = 0; i < size; ++i)
+			window[i] = static_cast<float> (0.5 - 0.5 * std::cos (2.0 * kPi * static_cast<double> (i) / static_cast<double> (size)));
+	}
+	hop = size / 4;
+	// A full-scale sine gives |X| = N/4 in its bin through the Hann window (coherent gain 1/2).
+	powerScale = 16.0 / (static_cast<double> (size) * static_cast<double> (size));
+	fallFactor = std::pow (10.0, -kFallDbPerSecond * (static_cast<double> (hop) / rate) / 10.0);
+	for (Channel* channel : {inputChannel.get (), outputChannel.get ()})
+	{
+		channel->history.assign (size, 0.0f);
+		channel->held.assign (binCount (), 0.0);
+		channel->cumulative.assign (binCount () + 1, 0.0);
+	}
+	filled = 0;
+	historyHead = 0;
+	analyses = 0;
+}
+
+void SpectrumAnalyzer::feed (const float* input, const float* output, size_t count)
+{
+	if (size == 0)
+		return;
+	while (count > 0)
+	{
+		const size_t chunk = std::min ({count, hop - filled, size - historyHead});
+		std::memcpy (inputChannel->history.data () + historyHead, input, chunk * sizeof (float));
+		std::memcpy (outputChannel->history.data () + historyHead, output, chunk * sizeof (float));
+		input += chunk;
+		output += chunk;
+		count -= chunk;
+		filled += chunk;
+		historyHead = (historyHead + chunk) % size;
+		if (filled == hop)
+		{
+			analyse ();
+			filled = 0;
+		}
+	}
+}
+
+void SpectrumAnalyzer::analyse ()
+{
+	analyseChannel (*inputChannel);
+	analyseChannel (*outputChannel);
+	++analyses;
+}
+
+void SpectrumAnalyzer::analyseChannel (Channel& channel)
+{
+	// The history's oldest frame sits at historyHead.
+	const size_t tail = size - historyHead;
+	for (size_t i = 0; i < tail; ++i)
+		windowed[i] = channel.history[historyHead + i] * window[i];
+	for (size_t i = tail; i < size; ++i)
+		windowed[i] = channel.history[i - tail] * window[i];
+
+	const auto& spectrum = transform->run (windowed.data ());
+	const size_t half = size / 2;
+	const double weight = 1.0 / static_cast<double> (analyses + 1);
+	auto hold = [&] (size_t bin, double magnitudeSquared) {
+		const double power = magnitudeSquared * powerScale;
+		double& held = channel.held[bin];
+		// Held levels stop falling at the floor, long before they would become subnormal.
+		held = holding == SpectrumHold::falling ? std::max ({power, held * fallFactor, kFloorPower})
+		                                        : held + (power - held) * weight;
+	};
+	// DC and Nyquist are real and have no mirror image: a constant a reads a^2, as a sine of
+	// amplitude a does.
+	hold (0, 0.25 * double (spectrum[0].real ()) * double (spectrum[0].real ()));
+	for (size_t bin = 1; bin < half; ++bin)
+		hold (bin, std::norm (std::complex<double> (spectrum[bin])));
+	hold (half, 0.25 * double (spectrum[0].imag ()) * double (spectrum[0].imag ()));
+
+	double sum = 0.0;
+	for (size_t bin = 0; bin < channel.held.size (); ++bin)
+	{
+		channel.cumulative[bin] = sum;
+		sum += channel.held[bin];
+	}
+	channel.cumulative.back () = sum;
+}
+
+const SpectrumAnalyzer::Channel& SpectrumAnalyzer::channelFor (SpectrumChannel channel) const
+{
+	return channel == SpectrumChannel::input ? *inputChannel : *outputChannel;
+}
+
+double SpectrumAnalyzer::binLevel (SpectrumChannel channel, size_t bin) const
+{
+	const Channel& source = channelFor (channel);
+	return bin < source.held.size () ? toDb (source.held[bin]) : kFloorDb;
+}
+
+double SpectrumAnalyzer::powerBelow (const Channel& channel, double position) const
+{
+	// Bin k covers positions [k - 1/2, k + 1/2).
+	const double bins = static_cast<double> (channel.held.size ());
+	const double edge = std::clamp (position + 0.5, 0.0, bins);
+	const auto whole = static_cast<size_t> (edge);
+	const double part = edge - static_cast<double> (whole);
+	return channel.cumulative[whole] + (whole < channel.held.size () ? part * channel.held[whole] : 0.0);
+}
+
+void SpectrumAnalyzer::readSmoothed (SpectrumChannel channel, const double* frequencies, size_t count,
+                                     float* levelsDb) const
+{
+	const Channel& source = channelFor (channel);
+	const double halfWidth = std::exp2 (kSmoothingOctaves / 2.0);
+	for (size_t i = 0; i < count; ++i)
+	{
+		const double frequency = frequencies[i];
+		if (size == 0 || !(frequency > 0.0))
+		{
+			levelsDb[i] = static_cast<float> (kFloorDb);
+			continue;
+		}
+		const double centre = frequency / binWidth ();
+		double low = frequency / halfWidth / binWidth ();
+		double high = frequency * halfWidth / binWidth ();
+		// Where the band is narrower than a bin, read one bin's width around the centre: a
+		// level interpolated between the neighbouring bins.
+		if (high - low < 1.0)
+		{
+			low = centre - 0.5;
+			high = centre + 0.5;
+		}
+		const double mean = std::max (0.0, powerBelow (source, high) - powerBelow (source, low)) / (high - low);
+		const double tilt = kTiltDbPerOctave * std::log2 (frequency / kTiltPivotHz);
+		levelsDb[i] = static_cast<float> (toDb (mean) + tilt);
+	}
+}
+
+} // namespace kv

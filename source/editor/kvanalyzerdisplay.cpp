@@ -1,0 +1,215 @@
+#include "editor/kvanalyzerdisplay.h"
+
+#include "vstgui/lib/cdrawcontext.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kv {
+
+using namespace VSTGUI;
+
+namespace {
+
+const CColor kOutputFill {86, 140, 200, 96};
+const CColor kInputLine {205, 210, 218, 150};
+const CColor kSwitchOn {86, 140, 200, 220};
+const CColor kSwitchOff {58, 64, 74, 255};
+const CColor kNoteText {139, 147, 158, 255};
+const CColor kSwitchText {221, 225, 230, 255};
+constexpr double kScaleStepDb = 20.0;
+constexpr const char* kUnavailable = "Analyzer unavailable";
+
+CFontDesc noteFont ()
+{
+	return CFontDesc (CFontDesc::kDefaultFontName, 10.);
+}
+
+} // namespace
+
+KvAnalyzerDisplay::KvAnalyzerDisplay (const CRect& size, PlugController& controller,
+                                      const ResponseDisplayStyle& style, std::shared_ptr<AnalyzerFeed> feed)
+: KvResponseDisplay (size, controller, style), feed (std::move (feed))
+{
+	setBehindCurveLayer ([this] (CDrawContext& context, const ResponseAxes& axes) { drawSpectrum (context, axes); });
+}
+
+KvAnalyzerDisplay::~KvAnalyzerDisplay () noexcept
+{
+	if (viewing)
+		feed->removeViewer ();
+}
+
+bool KvAnalyzerDisplay::attached (CView* parent)
+{
+	if (!KvResponseDisplay::attached (parent))
+		return false;
+	if (CFrame* frame = getFrame ())
+		frame->registerIdleView (this);
+	updateViewing ();
+	return true;
+}
+
+bool KvAnalyzerDisplay::removed (CView* parent)
+{
+	if (CFrame* frame = getFrame ())
+		frame->unregisterIdleView (this);
+	const bool result = KvResponseDisplay::removed (parent);
+	updateViewing ();
+	return result;
+}
+
+void KvAnalyzerDisplay::setAnalyzerShown (bool state)
+{
+	if (shown == state)
+		return;
+	shown = state;
+	updateViewing ();
+	invalid ();
+}
+
+void KvAnalyzerDisplay::updateViewing ()
+{
+	// While hidden or closed, the processor copies nothing for this display.
+	const bool wanted = shown && isAttached () && feed;
+	if (wanted == viewing)
+		return;
+	viewing = wanted;
+	if (viewing)
+		feed->addViewer ();
+	else
+		feed->removeViewer ();
+}
+
+void KvAnalyzerDisplay::onIdle ()
+{
+	if (viewing && feed->update ())
+		invalid ();
+}
+
+std::string KvAnalyzerDisplay::analyzerNote () const
+{
+	if (!shown)
+		return {};
+	if (!isAnalyzerAvailable ())
+		return kUnavailable;
+	char text[48];
+	std::snprintf (text, sizeof (text), "tilt +%g dB/oct", SpectrumAnalyzer::kTiltDbPerOctave);
+	return text;
+}
+
+CRect KvAnalyzerDisplay::switchRect ()
+{
+	const ResponseAxes& axes = getAxes ();
+	return CRect (axes.left + 6., axes.top + 5., axes.left + 66., axes.top + 20.);
+}
+
+float KvAnalyzerDisplay::outputLevelAt (int column) const
+{
+	return column >= 0 && static_cast<size_t> (column) < outputDb.size () ? outputDb[static_cast<size_t> (column)]
+	                                                                      : static_cast<float> (SpectrumAnalyzer::kFloorDb);
+}
+
+double KvAnalyzerDisplay::yForLevel (const ResponseAxes& axes, double db) const
+{
+	const double clamped = std::clamp (db, kLowestDb, kHighestDb);
+	return axes.top + (kHighestDb - clamped) / (kHighestDb - kLowestDb) * axes.height ();
+}
+
+void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes& axes)
+{
+	if (!shown || !isAnalyzerAvailable ())
+		return;
+	const auto columns = static_cast<size_t> (std::max (axes.columnCount (), 0));
+	if (columnHz.size () != columns || (columns > 0 && (columnHz.front () != axes.hzForColumn (0) ||
+	                                                    columnHz.back () != axes.hzForColumn (int (columns) - 1))))
+	{
+		columnHz.resize (columns);
+		for (size_t column = 0; column < columns; ++column)
+			columnHz[column] = axes.hzForColumn (static_cast<int> (column));
+		inputDb.resize (columns);
+		outputDb.resize (columns);
+	}
+	const SpectrumAnalyzer& analyzer = feed->analyzer ();
+	analyzer.readSmoothed (SpectrumChannel::input, columnHz.data (), columns, inputDb.data ());
+	analyzer.readSmoothed (SpectrumChannel::output, columnHz.data (), columns, outputDb.data ());
+
+	context.setFillColor (kOutputFill);
+	for (size_t column = 0; column < columns; ++column)
+	{
+		const CCoord x = axes.left + static_cast<CCoord> (column);
+		const CCoord y = std::round (yForLevel (axes, outputDb[column]));
+		if (y < axes.bottom)
+			context.drawRect (CRect (x, y, x + 1., axes.bottom), kDrawFilled);
+	}
+	// The input as a one-pixel line: per column, the pixels from the previous column's level to
+	// its own (whole pixels, so that the fill takes the fast path).
+	context.setFillColor (kInputLine);
+	for (size_t column = 1; column < columns; ++column)
+	{
+		const CCoord y0 = std::round (yForLevel (axes, inputDb[column - 1]));
+		const CCoord y1 = std::round (yForLevel (axes, inputDb[column]));
+		if (y1 < axes.bottom)
+		{
+			const CCoord x = axes.left + static_cast<CCoord> (column);
+			context.drawRect (CRect (x, std::min (y0, y1), x + 1., std::min (std::max (y0, y1) + 1., axes.bottom)), kDrawFilled);
+		}
+	}
+}
+
+void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
+{
+	const ResponseAxes& axes = getAxes ();
+	const CRect toggle = switchRect ();
+	context.setFont (noteFont ());
+	context.setFillColor (shown ? kSwitchOn : kSwitchOff);
+	context.drawRoundRect (toggle, 3., kDrawFilled);
+	context.setFontColor (shown ? kSwitchText : kNoteText);
+	context.drawString ("Analyzer", toggle);
+	if (!shown)
+		return;
+
+	context.setFontColor (kNoteText);
+	CCoord left = toggle.right + 8.;
+	const CCoord middle = (toggle.top + toggle.bottom) / 2.;
+	if (isAnalyzerAvailable ())
+	{
+		// Legend: what the fill and the line are, and the tilt.
+		context.setFillColor (kOutputFill);
+		context.drawRect (CRect (left, middle - 4., left + 10., middle + 4.), kDrawFilled);
+		context.drawString ("output", CRect (left + 14., toggle.top, left + 52., toggle.bottom), kLeftText);
+		left += 56.;
+		context.setFrameColor (kInputLine);
+		context.drawLine (CPoint (left, middle), CPoint (left + 10., middle));
+		context.drawString ("input", CRect (left + 14., toggle.top, left + 46., toggle.bottom), kLeftText);
+		left += 50.;
+		// The analyzer's scale at the right edge.
+		for (double db = kHighestDb - kScaleStepDb; db > kLowestDb; db -= kScaleStepDb)
+		{
+			const CCoord y = yForLevel (axes, db);
+			char text[16];
+			std::snprintf (text, sizeof (text), "%g", db);
+			context.drawString (text, CRect (axes.right - 34., y - 7., axes.right - 3., y + 7.), kRightText);
+		}
+		context.drawString ("dBFS", CRect (axes.right - 40., axes.top + 2., axes.right - 3., axes.top + 15.), kRightText);
+	}
+	context.drawString (analyzerNote (), CRect (left, toggle.top, left + 160., toggle.bottom), kLeftText);
+}
+
+void KvAnalyzerDisplay::draw (CDrawContext* context)
+{
+	KvResponseDisplay::draw (context);
+	drawScaleAndSwitch (*context);
+}
+
+CMouseEventResult KvAnalyzerDisplay::onMouseDown (CPoint& where, const CButtonState& buttons)
+{
+	if (buttons.isLeftButton () && switchRect ().pointInside (where))
+	{
+		setAnalyzerShown (!shown);
+		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+	}
+	return KvResponseDisplay::onMouseDown (where, buttons);
+}
+
+} // namespace kv

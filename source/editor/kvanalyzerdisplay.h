@@ -1,0 +1,67 @@
+// The response display with the live spectrum behind its curve: the processor's output as a
+// filled area and its input as a thin line, 1/6-octave smoothed and tilted so that pink noise
+// reads flat, on an analyzer scale of its own (labelled at the right edge). A switch in the
+// display's corner shows or hides it (an editor setting, on for every new editor). It reads
+// the analyzer on the frame's timer and redraws when a new analysis arrived.
+#pragma once
+
+#include "analyzer/analyzerfeed.h"
+#include "editor/kvresponsedisplay.h"
+
+#include "vstgui/lib/cframe.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class KvAnalyzerDisplay : public KvResponseDisplay
+{
+public:
+	/** The analyzer scale, in dBFS (tilted), top to bottom of the plot. */
+	static constexpr double kHighestDb = 0.0;
+	static constexpr double kLowestDb = -90.0;
+
+	KvAnalyzerDisplay (const VSTGUI::CRect& size, PlugController& controller,
+	                   const ResponseDisplayStyle& style, std::shared_ptr<AnalyzerFeed> feed);
+
+	bool isAnalyzerShown () const { return shown; }
+	void setAnalyzerShown (bool state);
+	/** Whether the processor's ring arrived; without it the display says so. */
+	bool isAnalyzerAvailable () const { return feed && feed->isAvailable (); }
+	/** What the corner next to the switch says: the legend, or that there is no analyzer. */
+	std::string analyzerNote () const;
+	/** The show/hide switch, in the view's parent coordinates. */
+	VSTGUI::CRect switchRect ();
+	/** The analyzer level drawn at a column of the axes, in dBFS (tilted). */
+	float outputLevelAt (int column) const;
+
+	//--- CView
+	/** Reads the analyzer on the window's redraw timer and redraws when a new analysis ran. */
+	void onIdle () override;
+	bool attached (VSTGUI::CView* parent) override;
+	bool removed (VSTGUI::CView* parent) override;
+	void draw (VSTGUI::CDrawContext* context) override;
+	VSTGUI::CMouseEventResult onMouseDown (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+
+protected:
+	~KvAnalyzerDisplay () noexcept override;
+
+private:
+	/** Counts this display in as a reader while it is attached and shows the spectrum. */
+	void updateViewing ();
+	void drawSpectrum (VSTGUI::CDrawContext& context, const ResponseAxes& axes);
+	void drawScaleAndSwitch (VSTGUI::CDrawContext& context);
+	double yForLevel (const ResponseAxes& axes, double db) const;
+
+	std::shared_ptr<AnalyzerFeed> feed;
+	bool shown = true;
+	bool viewing = false;
+	// Per column of the axes: the frequency and the levels last read.
+	std::vector<double> columnHz;
+	std::vector<float> inputDb;
+	std::vector<float> outputDb;
+};
+
+} // namespace kv

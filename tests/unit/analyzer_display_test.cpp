@@ -1,0 +1,258 @@
+// The analyzer in the editor: the display reads the processor's ring on the frame's ticks and
+// draws the tone at its column, the switch hides it (and the processor then copies nothing),
+// a controller without a ring says so, and every teardown order leaves nothing dangling (the
+// AddressSanitizer run).
+#include "controller/plugcontroller.h"
+#include "editor/kvanalyzerdisplay.h"
+
+#include "processortestkit.h"
+
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/vstguiinit.h"
+#include "vstgui/plugin-bindings/vst3editor.h"
+
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace kv {
+namespace {
+
+using namespace VSTGUI;
+using kvhost::ProcessBuffers;
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int32 kBlock = 512;
+
+/** The controller's end of the connection: hands every message on. */
+class Peer : public Vst::IConnectionPoint
+{
+public:
+	explicit Peer (PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
+	virtual ~Peer () = default;
+	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
+	tresult PLUGIN_API disconnect (IConnectionPoint*) override { return kResultOk; }
+	tresult PLUGIN_API notify (Vst::IMessage* message) override { return controller.notify (message); }
+	DECLARE_FUNKNOWN_METHODS
+private:
+	PlugController& controller;
+};
+IMPLEMENT_FUNKNOWN_METHODS (Peer, Vst::IConnectionPoint, Vst::IConnectionPoint::iid)
+
+KvAnalyzerDisplay* findDisplay (CView* view)
+{
+	if (auto* found = dynamic_cast<KvAnalyzerDisplay*> (view))
+		return found;
+	if (auto* container = dynamic_cast<CViewContainer*> (view))
+		for (uint32_t i = 0; i < container->getNbViews (); ++i)
+			if (KvAnalyzerDisplay* found = findDisplay (container->getView (i)))
+				return found;
+	return nullptr;
+}
+
+/** A processor playing at 48 kHz, its controller connected to it, and an open headless editor. */
+class AnalyzerDisplay : public ::testing::Test
+{
+protected:
+	void SetUp () override
+	{
+		getPlatformFactory ().setResourceBasePath (KV_RESOURCE_DIR);
+		processor->initialize (host.get ());
+		controller->initialize (host.get ());
+		processor->connect (peer);
+		Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+		processor->setupProcessing (setup);
+		processor->setActive (true);
+		openEditor ();
+	}
+	void TearDown () override
+	{
+		closeEditor ();
+		if (processor)
+		{
+			processor->setActive (false);
+			if (peer)
+				processor->disconnect (peer);
+			processor->terminate ();
+		}
+		if (controller)
+			controller->terminate ();
+	}
+
+	void openEditor ()
+	{
+		view = owned (controller->createView ("editor"));
+		editor = dynamic_cast<VST3Editor*> (view.get ());
+		ASSERT_NE (editor, nullptr);
+		ASSERT_EQ (editor->attached (nullptr, kPlatformTypeHeadless), kResultOk);
+		display = findDisplay (editor->getFrame ());
+		ASSERT_NE (display, nullptr);
+	}
+	void closeEditor ()
+	{
+		if (editor)
+			editor->removed ();
+		editor = nullptr;
+		display = nullptr;
+		view = nullptr;
+	}
+
+	/** Plays a sine through the processor, ticking the frame as a window's timer would. */
+	void play (double hz, double seconds)
+	{
+		const auto blocks = static_cast<int> (seconds * 48000.0 / kBlock);
+		for (int block = 0; block < blocks; ++block)
+		{
+			for (int32 i = 0; i < kBlock; ++i)
+			{
+				const double value = 0.25 * std::sin (kTwoPi * hz * double (phase++) / 48000.0);
+				buffers.setInput (0, i, value);
+				buffers.setInput (1, i, value);
+			}
+			processor->process (buffers.data (kBlock));
+			if (editor && block % 2 == 0)
+				editor->getFrame ()->onIdle ();
+		}
+	}
+
+	/** The axes' column where the drawn output level is highest. */
+	int loudestColumn () const
+	{
+		int loudest = 0;
+		for (int column = 1; column < display->getAxes ().columnCount (); ++column)
+			if (display->outputLevelAt (column) > display->outputLevelAt (loudest))
+				loudest = column;
+		return loudest;
+	}
+
+	void clickSwitch ()
+	{
+		CPoint where = display->translateToFrame (display->switchRect ().getCenter ());
+		editor->getFrame ()->onMouseDown (where, CButtonState (kLButton));
+		editor->getFrame ()->onMouseUp (where, CButtonState (kLButton));
+	}
+
+	// Messages need a host context to be allocated.
+	std::unique_ptr<Vst::HostApplication> host = std::make_unique<Vst::HostApplication> ();
+	IPtr<PlugProcessor> processor = owned (new PlugProcessor);
+	IPtr<PlugController> controller = owned (new PlugController);
+	IPtr<Peer> peer = owned (new Peer (*controller));
+	IPtr<IPlugView> view;
+	VST3Editor* editor = nullptr;
+	KvAnalyzerDisplay* display = nullptr;
+	ProcessBuffers buffers {Vst::kSample32, kBlock};
+	int64_t phase = 0;
+};
+
+TEST_F (AnalyzerDisplay, TicksDrawTheToneAtItsColumn)
+{
+	EXPECT_TRUE (display->isAnalyzerShown ());
+	EXPECT_TRUE (display->isAnalyzerAvailable ());
+	EXPECT_NE (display->analyzerNote ().find ("+3 dB/oct"), std::string::npos);
+	editor->getFrame ()->render ();
+	for (double hz : {250.0, 4000.0})
+	{
+		play (hz, 0.5);
+		EXPECT_FALSE (editor->getFrame ()->getDirtyRects ().empty ()) << "a new analysis asks for a redraw";
+		editor->getFrame ()->render ();
+		const ResponseAxes& axes = display->getAxes ();
+		EXPECT_NEAR (axes.left + loudestColumn () + 0.5, axes.xForHz (hz), 3.0) << hz;
+		EXPECT_GT (display->outputLevelAt (loudestColumn ()), -40.0f) << hz;
+	}
+}
+
+TEST_F (AnalyzerDisplay, SwitchHidesTheSpectrumAndTheProcessorStopsCopying)
+{
+	clickSwitch ();
+	EXPECT_FALSE (display->isAnalyzerShown ());
+	EXPECT_EQ (display->analyzerNote (), "");
+	const std::shared_ptr<AnalyzerFeed> feed = controller->getAnalyzerFeed ();
+	const size_t analysed = feed->analyzer ().frames ();
+	play (1000.0, 0.3);
+	EXPECT_EQ (feed->analyzer ().frames (), analysed) << "read while hidden";
+	feed->addViewer ();
+	EXPECT_FALSE (feed->update ()) << "the processor copied while no display read";
+	feed->removeViewer ();
+
+	clickSwitch ();
+	EXPECT_TRUE (display->isAnalyzerShown ());
+	play (1000.0, 0.3);
+	EXPECT_GT (feed->analyzer ().frames (), analysed);
+}
+
+TEST_F (AnalyzerDisplay, ControllerWithoutARingSaysTheAnalyzerIsUnavailable)
+{
+	auto lone = owned (new PlugController);
+	lone->initialize (nullptr);
+	auto loneView = owned (lone->createView ("editor"));
+	auto* loneEditor = dynamic_cast<VST3Editor*> (loneView.get ());
+	ASSERT_NE (loneEditor, nullptr);
+	ASSERT_EQ (loneEditor->attached (nullptr, kPlatformTypeHeadless), kResultOk);
+	KvAnalyzerDisplay* loneDisplay = findDisplay (loneEditor->getFrame ());
+	ASSERT_NE (loneDisplay, nullptr);
+	EXPECT_FALSE (loneDisplay->isAnalyzerAvailable ());
+	EXPECT_EQ (loneDisplay->analyzerNote (), "Analyzer unavailable");
+	loneEditor->getFrame ()->onIdle ();
+	loneEditor->getFrame ()->render ();
+	loneEditor->removed ();
+	loneView = nullptr;
+	lone->terminate ();
+}
+
+TEST_F (AnalyzerDisplay, ProcessorTerminatedWhileTheEditorIsOpen)
+{
+	play (1000.0, 0.2);
+	processor->setActive (false);
+	processor->disconnect (peer);
+	processor->terminate ();
+	processor = nullptr;
+	editor->getFrame ()->onIdle ();
+	editor->getFrame ()->render ();
+	EXPECT_TRUE (display->isAnalyzerAvailable ()) << "the editor keeps the ring it had";
+	EXPECT_GT (display->outputLevelAt (loudestColumn ()), -60.0f);
+}
+
+TEST_F (AnalyzerDisplay, EditorOpensAndClosesWhileTheAudioThreadRuns)
+{
+	std::atomic<bool> stop {false};
+	std::thread audio ([&] {
+		ProcessBuffers own (Vst::kSample32, kBlock);
+		for (int32 i = 0; i < kBlock; ++i)
+			own.setInput (0, i, 0.5 * std::sin (0.05 * i));
+		while (!stop.load ())
+			processor->process (own.data (kBlock));
+	});
+	for (int round = 0; round < 4; ++round)
+	{
+		closeEditor ();
+		openEditor ();
+		for (int tick = 0; tick < 3; ++tick)
+		{
+			editor->getFrame ()->onIdle ();
+			editor->getFrame ()->render ();
+		}
+	}
+	stop.store (true);
+	audio.join ();
+}
+
+TEST_F (AnalyzerDisplay, ControllerReleasedFirst)
+{
+	// The host ends its controller while the editor is open and the processor plays.
+	processor->disconnect (peer);
+	peer = nullptr;
+	controller->terminate ();
+	controller = nullptr;
+	play (1000.0, 0.2);
+	editor->getFrame ()->render ();
+	EXPECT_GT (display->outputLevelAt (loudestColumn ()), -60.0f);
+	closeEditor ();
+	play (1000.0, 0.05);
+}
+
+} // namespace
+} // namespace kv
