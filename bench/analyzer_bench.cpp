@@ -7,6 +7,7 @@
 #include "params/parameters.h"
 #include "processor/plugprocessor.h"
 
+#include "forwardingpeer.h"
 #include "parameterchanges.h"
 #include "processbuffers.h"
 
@@ -36,20 +37,6 @@ constexpr int32 kBlock = 512;
 constexpr int kBlocksPerDrain = 32;
 // One editor frame at 48 kHz, analysis-wise: a hop of new audio (one analysis of both spectra).
 constexpr int32 kHopFrames = 1024;
-
-class Peer : public Vst::IConnectionPoint
-{
-public:
-	explicit Peer (kv::PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
-	virtual ~Peer () = default;
-	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
-	tresult PLUGIN_API disconnect (IConnectionPoint*) override { return kResultOk; }
-	tresult PLUGIN_API notify (Vst::IMessage* message) override { return controller.notify (message); }
-	DECLARE_FUNKNOWN_METHODS
-private:
-	kv::PlugController& controller;
-};
-IMPLEMENT_FUNKNOWN_METHODS (Peer, Vst::IConnectionPoint, Vst::IConnectionPoint::iid)
 
 /** A processor with every band at work, connected to its controller, fed with noise. */
 struct Session
@@ -88,7 +75,7 @@ struct Session
 	std::unique_ptr<Vst::HostApplication> host = std::make_unique<Vst::HostApplication> ();
 	IPtr<kv::PlugProcessor> processor = owned (new kv::PlugProcessor);
 	IPtr<kv::PlugController> controller = owned (new kv::PlugController);
-	IPtr<Peer> peer = owned (new Peer (*controller));
+	IPtr<kvtest::ForwardingPeer> peer = owned (new kvtest::ForwardingPeer (*controller));
 	kvhost::ProcessBuffers buffers {Vst::kSample32, kBlock};
 };
 
@@ -142,7 +129,7 @@ void editorFrame (benchmark::State& state)
 			session.processor->process (session.buffers.data (kBlock));
 		state.ResumeTiming ();
 		// What the window's timer does: read the ring (one analysis), then redraw what changed.
-		frame.tick ();
+		frame.onIdle ();
 		frame.render ();
 	}
 	editor->removed ();

@@ -4,6 +4,8 @@
 #include "controller/plugcontroller.h"
 #include "processor/plugprocessor.h"
 
+#include "forwardingpeer.h"
+
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/vstguiinit.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
@@ -25,22 +27,7 @@ constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 512;
 constexpr double kSecondsPlayed = 2.0;
 
-/** The controller's end of the connection: hands every message on. */
-class Peer : public Vst::IConnectionPoint
-{
-public:
-	explicit Peer (kv::PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
-	virtual ~Peer () = default;
-	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
-	tresult PLUGIN_API disconnect (IConnectionPoint*) override { return kResultOk; }
-	tresult PLUGIN_API notify (Vst::IMessage* message) override { return controller.notify (message); }
-	DECLARE_FUNKNOWN_METHODS
-private:
-	kv::PlugController& controller;
-};
-IMPLEMENT_FUNKNOWN_METHODS (Peer, Vst::IConnectionPoint, Vst::IConnectionPoint::iid)
-
-/** Plays the start of the test signal through the processor, ticking the editor's frame as a
+/** Plays the start of the test signal through the processor, running the editor frame's idle round as a
     window's timer does. */
 void play (kv::PlugProcessor& processor, VSTGUI::CFrame& frame)
 {
@@ -93,7 +80,7 @@ int main (int argc, char** argv)
 	auto controller = owned (new kv::PlugController);
 	controller->initialize (&host);
 	controller->setComponentState (state);
-	auto peer = owned (new Peer (*controller));
+	auto peer = owned (new kvtest::ForwardingPeer (*controller));
 	processor->connect (peer);
 	Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, kBlock, kRate};
 	processor->setupProcessing (setup);

@@ -1,10 +1,11 @@
-// The analyzer in the editor: the display reads the processor's ring on the frame's ticks and
+// The analyzer in the editor: the display reads the processor's ring on the frame's idle rounds and
 // draws the tone at its column, the switch hides it (and the processor then copies nothing),
 // a controller without a ring says so, and every teardown order leaves nothing dangling (the
 // AddressSanitizer run).
 #include "controller/plugcontroller.h"
 #include "editor/kvanalyzerdisplay.h"
 
+#include "forwardingpeer.h"
 #include "processortestkit.h"
 
 #include "vstgui/lib/cframe.h"
@@ -27,21 +28,6 @@ using kvhost::ProcessBuffers;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int32 kBlock = 512;
-
-/** The controller's end of the connection: hands every message on. */
-class Peer : public Vst::IConnectionPoint
-{
-public:
-	explicit Peer (PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
-	virtual ~Peer () = default;
-	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
-	tresult PLUGIN_API disconnect (IConnectionPoint*) override { return kResultOk; }
-	tresult PLUGIN_API notify (Vst::IMessage* message) override { return controller.notify (message); }
-	DECLARE_FUNKNOWN_METHODS
-private:
-	PlugController& controller;
-};
-IMPLEMENT_FUNKNOWN_METHODS (Peer, Vst::IConnectionPoint, Vst::IConnectionPoint::iid)
 
 KvAnalyzerDisplay* findDisplay (CView* view)
 {
@@ -101,7 +87,7 @@ protected:
 		view = nullptr;
 	}
 
-	/** Plays a sine through the processor, ticking the frame as a window's timer would. */
+	/** Plays a sine through the processor, running the frame's idle round as a window's timer would. */
 	void play (double hz, double seconds)
 	{
 		const auto blocks = static_cast<int> (seconds * 48000.0 / kBlock);
@@ -140,7 +126,7 @@ protected:
 	std::unique_ptr<Vst::HostApplication> host = std::make_unique<Vst::HostApplication> ();
 	IPtr<PlugProcessor> processor = owned (new PlugProcessor);
 	IPtr<PlugController> controller = owned (new PlugController);
-	IPtr<Peer> peer = owned (new Peer (*controller));
+	IPtr<kvtest::ForwardingPeer> peer = owned (new kvtest::ForwardingPeer (*controller));
 	IPtr<IPlugView> view;
 	VST3Editor* editor = nullptr;
 	KvAnalyzerDisplay* display = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/magnituderesponse.h"
 #include "params/peermessages.h"
 
+#include "forwardingpeer.h"
 #include "processortestkit.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
@@ -23,24 +24,6 @@ namespace {
 using kvhost::ProcessBuffers;
 
 constexpr double kTwoPi = 6.283185307179586;
-
-/** The controller's end of the connection: hands every message on. */
-class ForwardingPeer : public Vst::IConnectionPoint
-{
-public:
-	explicit ForwardingPeer (PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
-	virtual ~ForwardingPeer () = default;
-
-	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
-	tresult PLUGIN_API disconnect (IConnectionPoint*) override { return kResultOk; }
-	tresult PLUGIN_API notify (Vst::IMessage* message) override { return controller.notify (message); }
-
-	DECLARE_FUNKNOWN_METHODS
-
-private:
-	PlugController& controller;
-};
-IMPLEMENT_FUNKNOWN_METHODS (ForwardingPeer, Vst::IConnectionPoint, Vst::IConnectionPoint::iid)
 
 /** A processor and a controller of one process, connected, and a display's view of the feed. */
 class AnalyzerPath : public ::testing::Test
@@ -116,7 +99,7 @@ protected:
 	std::unique_ptr<Vst::HostApplication> host = std::make_unique<Vst::HostApplication> ();
 	IPtr<PlugProcessor> processor = owned (new PlugProcessor);
 	IPtr<PlugController> controller = owned (new PlugController);
-	IPtr<ForwardingPeer> peer = owned (new ForwardingPeer (*controller));
+	IPtr<kvtest::ForwardingPeer> peer = owned (new kvtest::ForwardingPeer (*controller));
 	std::shared_ptr<AnalyzerFeed> feed;
 	bool viewing = false;
 	double sampleRate = 0.0;

@@ -7,6 +7,7 @@
 #include "params/peermessages.h"
 #include "params/statestream.h"
 
+#include "forwardingpeer.h"
 #include "processortestkit.h"
 
 #include "componenthandler.h"
@@ -35,21 +36,6 @@ using Call = kvhost::RecordingComponentHandler::Call;
 using CallKind = kvhost::RecordingComponentHandler::Kind;
 
 constexpr double kPi = 3.14159265358979323846;
-
-/** Forwards the processor's messages to the controller, as a host's connection does. */
-class ForwardingPeer : public Vst::IConnectionPoint
-{
-public:
-	explicit ForwardingPeer (PlugController& controller) : controller (controller) { FUNKNOWN_CTOR }
-	virtual ~ForwardingPeer () = default;
-	tresult PLUGIN_API connect (IConnectionPoint*) override { return kResultOk; }
-	tresult PLUGIN_API disconnect (IConnectionPoint*) override { return kResultOk; }
-	tresult PLUGIN_API notify (Vst::IMessage* message) override { return controller.notify (message); }
-	DECLARE_FUNKNOWN_METHODS
-private:
-	PlugController& controller;
-};
-IMPLEMENT_FUNKNOWN_METHODS (ForwardingPeer, Vst::IConnectionPoint, Vst::IConnectionPoint::iid)
 
 /** A controller with an open headless editor, its response display and a recording host. */
 class ResponseDisplay : public testing::Test
@@ -228,7 +214,7 @@ std::vector<double> processorResponseDb (const PlugParams& record, double rate,
 TEST_F (ResponseDisplay, ShowsWhatTheProcessorPlaysAtEachRate)
 {
 	std::mt19937 random (14);
-	auto peer = owned (new ForwardingPeer (*controller));
+	auto peer = owned (new kvtest::ForwardingPeer (*controller));
 	for (const double rate : {44100.0, 48000.0, 96000.0})
 	{
 		// The rate travels as a host delivers it: from the processor's set-up through the connection.
