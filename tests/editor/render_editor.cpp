@@ -27,8 +27,8 @@ constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 512;
 constexpr double kSecondsPlayed = 2.0;
 
-/** Plays the start of the test signal through the processor, running the editor frame's idle round as a
-    window's timer does. */
+/** Plays the start of the test signal through the processor, running the editor frame's idle
+    round as a window's timer does. */
 void play (kv::PlugProcessor& processor, VSTGUI::CFrame& frame)
 {
 	kvhost::TestSignal signal (kRate, 3.0 * kSecondsPlayed);
