@@ -1,5 +1,7 @@
 #include "analyzer/analyzerfeed.h"
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -57,9 +59,18 @@ bool AnalyzerFeed::update ()
 		ring->skipToRateStart ();
 		spectrum.configure (rate);
 	}
+	// At most one ring's worth per round: a host that renders faster than real time (an offline
+	// bounce) keeps the writer ahead of the reader, and reading until the ring is empty would
+	// hold the editor's thread for as long as the render runs.
 	const size_t before = spectrum.frames ();
-	while (const size_t count = ring->read (inputChunk.data (), outputChunk.data (), kChunkFrames))
+	for (size_t budget = AnalysisRing::kCapacity; budget > 0;)
+	{
+		const size_t count = ring->read (inputChunk.data (), outputChunk.data (), std::min (budget, kChunkFrames));
+		if (count == 0)
+			break;
 		spectrum.feed (inputChunk.data (), outputChunk.data (), count);
+		budget -= count;
+	}
 	return spectrum.frames () != before;
 }
 

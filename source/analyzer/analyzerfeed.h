@@ -27,7 +27,8 @@ public:
 	void addViewer ();
 	void removeViewer ();
 
-	/** Drains the ring into the analysis; true when a new analysis ran. A new rate re-sizes
+	/** Moves what the ring holds into the analysis, at most a ring's worth per call; true when
+	    a new analysis ran. A new rate re-sizes
 	    the analysis and starts it from silence, with nothing of the old rate in it. */
 	bool update ();
 	const SpectrumAnalyzer& analyzer () const { return spectrum; }

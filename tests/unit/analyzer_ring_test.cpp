@@ -2,6 +2,7 @@
 // reader that joins skips the past, and a producer and a reader thread share it without a race
 // (the ThreadSanitizer run takes AnalysisRingThreads).
 #include "analyzer/analysisring.h"
+#include "analyzer/analyzerfeed.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,53 @@ TEST (AnalysisRingThreads, ProducerAndReaderKeepEveryFrameInOrder)
 	EXPECT_EQ (consumed, produced);
 	EXPECT_EQ (ring->dropped (), 0u);
 	EXPECT_GT (consumed, 100000u);
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// A host that renders faster than real time keeps the writer ahead of the editor's reader: one
+// update takes at most a ring's worth (at 48 kHz, 4096 points with a hop of 1024: 32 analyses
+// and the one a partial hop may complete), however much the writer adds meanwhile.
+TEST (AnalyzerFeedThreads, OneUpdateReadsAtMostARingsWorth)
+{
+	auto ring = std::make_shared<AnalysisRing> ();
+	ring->startRate (48000.0);
+	AnalyzerFeed feed;
+	feed.connect (ring);
+	feed.addViewer ();
+
+	constexpr size_t kChunk = 512;
+	constexpr size_t kChunks = 40 * AnalysisRing::kCapacity / kChunk;
+	const CountingFrames chunk (kChunk, 0.f);
+	// The writer adds forty rings' worth as fast as the reader frees room, until told to stop.
+	std::atomic<bool> started {false};
+	std::atomic<bool> stop {false};
+	std::thread writer ([&] {
+		for (size_t written = 0; written < kChunks && !stop;)
+		{
+			if (ring->writable () < kChunk)
+			{
+				started = true;
+				std::this_thread::yield ();
+				continue;
+			}
+			ring->write (chunk.input.data (), chunk.output.data (), kChunk);
+			++written;
+		}
+		started = true;
+	});
+	while (!started)
+		std::this_thread::yield ();
+	feed.update ();
+	const size_t analyses = feed.analyzer ().frames ();
+	stop = true;
+	writer.join ();
+	EXPECT_LE (analyses, AnalysisRing::kCapacity / 1024 + 1);
+	EXPECT_GT (analyses, 0u);
 }
 
 } // namespace
