@@ -30,4 +30,4 @@ echo "== Thread hand-over and analysis ring under ThreadSanitizer"
 configure build/tsan "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread"
 ninja -C build/tsan -j"$jobs" unit_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  build/tsan/tests/unit_tests --gtest_filter='ProcessorThreads*:AnalysisRingThreads*:AnalyzerPath.DisplaysOpenAndClose*'
+  build/tsan/tests/unit_tests --gtest_filter='ProcessorThreads*:AnalysisRingThreads*:AnalyzerFeedThreads*:AnalyzerPath.DisplaysOpenAndClose*'
