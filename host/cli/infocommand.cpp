@@ -72,19 +72,13 @@ void runInfo (const Arguments& arguments, std::ostream& out)
 {
 	if (arguments.positionals ().size () > 1 || !arguments.settings ().empty ())
 		throw usageError ("info takes one bundle");
-	const std::string bundlePath = arguments.positionals ().empty ()
-	                                   ? arguments.value ("--bundle").value_or (defaultBundle ())
-	                                   : arguments.positionals ().front ();
-	std::string error;
-	auto module = PluginModule::load (bundlePath, error);
-	if (!module)
-		throw failure (error);
+	const std::string bundlePath = bundleArgument (arguments);
+	const auto module = loadModuleWithFactory (bundlePath);
 	auto factory = module->factory ();
-	if (!factory)
-		throw failure (module->modulePath () + " returned no class factory");
 	out << "Module " << module->modulePath () << "\n";
 	printClasses (factory, out);
 
+	std::string error;
 	auto instance = PluginInstance::create (factory, error);
 	if (!instance)
 		throw failure (bundlePath + ": " + error);

@@ -164,16 +164,9 @@ void runModuleInfo (const Arguments& arguments, std::ostream& out)
 	const auto version = arguments.value ("--version");
 	if (!output || !version)
 		throw usageError ("moduleinfo needs -o FILE and --version VERSION");
-	const std::string bundlePath = arguments.positionals ().empty ()
-	                                   ? arguments.value ("--bundle").value_or (defaultBundle ())
-	                                   : arguments.positionals ().front ();
-	std::string error;
-	auto module = PluginModule::load (bundlePath, error);
-	if (!module)
-		throw failure (error);
+	const std::string bundlePath = bundleArgument (arguments);
+	const auto module = loadModuleWithFactory (bundlePath);
 	auto factory = module->factory ();
-	if (!factory)
-		throw failure (module->modulePath () + " returned no class factory");
 
 	const Json description = describeModule (factory, moduleName (bundlePath), *version);
 	// Texts that are not UTF-8 are written with U+FFFD rather than refused.

@@ -42,6 +42,23 @@ const char* defaultBundle ()
 	return KV_DEFAULT_BUNDLE;
 }
 
+std::string bundleArgument (const Arguments& arguments)
+{
+	return arguments.positionals ().empty () ? arguments.value ("--bundle").value_or (defaultBundle ())
+	                                         : arguments.positionals ().front ();
+}
+
+std::unique_ptr<PluginModule> loadModuleWithFactory (const std::string& bundlePath)
+{
+	std::string error;
+	auto module = PluginModule::load (bundlePath, error);
+	if (!module)
+		throw failure (error);
+	if (!module->factory ())
+		throw failure (module->modulePath () + " returned no class factory");
+	return module;
+}
+
 SessionSetup SessionSetup::from (const Arguments& arguments)
 {
 	return {arguments.value ("--bundle").value_or (defaultBundle ()), arguments.value ("--preset").value_or (""),
@@ -50,14 +67,9 @@ SessionSetup SessionSetup::from (const Arguments& arguments)
 
 PluginSession::PluginSession (const SessionSetup& setup) : bundle (setup.bundle), presetPath (setup.presetPath)
 {
+	module = loadModuleWithFactory (bundle);
 	std::string error;
-	module = PluginModule::load (bundle, error);
-	if (!module)
-		throw failure (error);
-	auto factory = module->factory ();
-	if (!factory)
-		throw failure (module->modulePath () + " returned no class factory");
-	instance = PluginInstance::create (factory, error);
+	instance = PluginInstance::create (module->factory (), error);
 	if (!instance)
 		throw failure (bundle + ": " + error);
 

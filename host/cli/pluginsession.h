@@ -17,6 +17,13 @@ namespace kvhost {
 /** The bundle the commands load when none is given. */
 const char* defaultBundle ();
 
+/** The bundle a command that takes one names: its positional argument, else --bundle, else
+    the default bundle. */
+std::string bundleArgument (const Arguments& arguments);
+
+/** Loads the bundle's module, which must give a class factory. Throws CommandError. */
+std::unique_ptr<PluginModule> loadModuleWithFactory (const std::string& bundlePath);
+
 /** What a session is made of; from the command line: --bundle (else the default bundle),
     --preset and the settings. */
 struct SessionSetup
