@@ -7,6 +7,7 @@
 #include "params/parameters.h"
 #include "processor/plugprocessor.h"
 
+#include "figurereporter.h"
 #include "forwardingpeer.h"
 #include "parameterchanges.h"
 #include "processbuffers.h"
@@ -20,7 +21,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,27 +137,11 @@ void editorFrame (benchmark::State& state)
 	                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-/** Prints as usual and keeps each benchmark's median (or single) figure. */
-class SummaryReporter : public benchmark::ConsoleReporter
+/** Prints the ratio of process with and without the tap, and the editor frame's time. */
+class SummaryReporter : public kvbench::FigureReporter
 {
 public:
-	void ReportRuns (const std::vector<Run>& runs) override
-	{
-		ConsoleReporter::ReportRuns (runs);
-		for (const Run& run : runs)
-		{
-			const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-			const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-			if (run.error_occurred || !(single || median))
-				continue;
-			for (const char* counter : {"ns_per_frame", "ms_per_frame"})
-			{
-				const auto found = run.counters.find (counter);
-				if (found != run.counters.end ())
-					figures[run.run_name.function_name] = found->second.value;
-			}
-		}
-	}
+	SummaryReporter () : FigureReporter ({"ns_per_frame", "ms_per_frame"}, 1.0) {}
 
 	void printSummary () const
 	{
@@ -171,15 +155,6 @@ public:
 			std::printf ("editor frame at 48 kHz (one analysis and the display redrawn): %.3f ms (target 3 ms at "
 			             "most)\n", *frame * 1e3);
 	}
-
-private:
-	const double* find (const std::string& name) const
-	{
-		const auto found = figures.find (name);
-		return found == figures.end () ? nullptr : &found->second;
-	}
-
-	std::map<std::string, double> figures;
 };
 
 } // namespace

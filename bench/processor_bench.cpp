@@ -8,6 +8,7 @@
 #include "params/parameters.h"
 #include "processor/plugprocessor.h"
 
+#include "figurereporter.h"
 #include "parameterchanges.h"
 #include "processbuffers.h"
 
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -480,27 +480,11 @@ void registerAll ()
 		     [which = update.which] (benchmark::State& state) { updateShipped (state, which); });
 }
 
-/** Prints as usual and keeps each benchmark's figure (the median when repeated). */
-class SummaryReporter : public benchmark::ConsoleReporter
+/** Prints the figures in ns and their ratios as markdown tables. */
+class SummaryReporter : public kvbench::FigureReporter
 {
 public:
-	void ReportRuns (const std::vector<Run>& runs) override
-	{
-		ConsoleReporter::ReportRuns (runs);
-		for (const Run& run : runs)
-		{
-			const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-			const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-			if (run.error_occurred || !(single || median))
-				continue;
-			for (const char* counter : {"ns_per_frame", "ns_per_call"})
-			{
-				const auto found = run.counters.find (counter);
-				if (found != run.counters.end ())
-					figures[run.run_name.function_name] = found->second.value * 1e9;
-			}
-		}
-	}
+	SummaryReporter () : FigureReporter ({"ns_per_frame", "ns_per_call"}, 1e9) {}
 
 	void printSummary () const
 	{
@@ -566,12 +550,6 @@ public:
 	}
 
 private:
-	const double* find (const std::string& name) const
-	{
-		const auto found = figures.find (name);
-		return found == figures.end () ? nullptr : &found->second;
-	}
-
 	static void printRatio (const double* figure, const double* reference)
 	{
 		if (figure && reference)
@@ -579,8 +557,6 @@ private:
 		else
 			std::printf (" |");
 	}
-
-	std::map<std::string, double> figures;
 };
 
 } // namespace
