@@ -17,13 +17,6 @@ using namespace Steinberg;
 
 namespace {
 
-std::string classIdText (const TUID cid)
-{
-	char8 text[33] {};
-	FUID::fromTUID (cid).toString (text);
-	return text;
-}
-
 void printClasses (IPluginFactory* factory, std::ostream& out)
 {
 	PFactoryInfo info {};

@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <cstring>
 
 namespace kvhost {
@@ -33,19 +32,6 @@ std::string fieldText (const char16 (&field)[size])
 	char16 text[size + 1] {};
 	std::memcpy (text, field, sizeof (field));
 	return toUtf8 (text);
-}
-
-// The class identifier's sixteen bytes in memory order, as hosts read it back.
-std::string classIdText (const TUID cid)
-{
-	std::string text;
-	for (int i = 0; i < 16; ++i)
-	{
-		char digits[3] {};
-		std::snprintf (digits, sizeof (digits), "%02X", static_cast<uint8> (cid[i]));
-		text += digits;
-	}
-	return text;
 }
 
 Json subCategoryList (const std::string& subCategories)
@@ -108,6 +94,8 @@ std::string moduleName (std::string path)
 	return dot == std::string::npos || dot == 0 ? name : name.substr (0, dot);
 }
 
+// The document the SDK's own writer produces for the factory. This module declares no
+// compatibility with other classes, and the SDK leaves out an empty list of them.
 Json describeModule (IPluginFactory* factory, const std::string& name, const std::string& version)
 {
 	PFactoryInfo info {};
@@ -122,16 +110,20 @@ Json describeModule (IPluginFactory* factory, const std::string& name, const std
 		for (int32 i = 0; i < factory->countClasses (); ++i)
 		{
 			const ClassRecord record = readClass (factory, i);
-			classes.push_back ({{"CID", record.cid},
-			                    {"Category", record.category},
-			                    {"Name", record.name},
-			                    {"Vendor", record.vendor.empty () ? factoryVendor : record.vendor},
-			                    {"Version", record.version},
-			                    {"SDKVersion", record.sdkVersion},
-			                    {"Sub Categories", subCategoryList (record.subCategories)},
-			                    {"Class Flags", record.flags},
-			                    {"Cardinality", record.cardinality},
-			                    {"Snapshots", Json::array ()}});
+			Json entry {{"CID", record.cid},
+			            {"Category", record.category},
+			            {"Name", record.name},
+			            {"Vendor", record.vendor.empty () ? factoryVendor : record.vendor},
+			            {"Version", record.version},
+			            {"SDKVersion", record.sdkVersion}};
+			// The SDK's writer leaves out an empty list of sub-categories.
+			const Json subCategories = subCategoryList (record.subCategories);
+			if (!subCategories.empty ())
+				entry["Sub Categories"] = subCategories;
+			entry["Class Flags"] = record.flags;
+			entry["Cardinality"] = record.cardinality;
+			entry["Snapshots"] = Json::array ();
+			classes.push_back (std::move (entry));
 		}
 	}
 
@@ -145,7 +137,6 @@ Json describeModule (IPluginFactory* factory, const std::string& name, const std
 	           {{"Unicode", (info.flags & PFactoryInfo::kUnicode) != 0},
 	            {"Classes Discardable", (info.flags & PFactoryInfo::kClassesDiscardable) != 0},
 	            {"Component Non Discardable", (info.flags & PFactoryInfo::kComponentNonDiscardable) != 0}}}}},
-	        {"Compatibility", Json::array ()},
 	        {"Classes", classes}};
 }
 

@@ -92,4 +92,11 @@ std::string formatNumber (double value)
 	return text;
 }
 
+std::string classIdText (const Steinberg::TUID cid)
+{
+	Steinberg::char8 text[33] {};
+	Steinberg::FUID::fromTUID (cid).toString (text);
+	return text;
+}
+
 } // namespace kvhost

@@ -1,20 +1,11 @@
 #include "vstpresetio.h"
 
+#include "textconvert.h"
+
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 
 namespace kvhost {
-
-namespace {
-
-std::string classIdText (const FUID& id)
-{
-	char8 text[33] {};
-	id.toString (text);
-	return text;
-}
-
-} // namespace
 
 bool writePreset (PluginInstance& instance, std::vector<char>& bytes, std::string& error)
 {
@@ -42,8 +33,8 @@ bool readPreset (PluginInstance& instance, const std::vector<char>& bytes, std::
 	}
 	if (file.getClassID () != instance.classId ())
 	{
-		error = "the preset belongs to another plug-in (class " + classIdText (file.getClassID ()) +
-		        "; this plug-in's class is " + classIdText (instance.classId ()) + ")";
+		error = "the preset belongs to another plug-in (class " + classIdText (file.getClassID ().toTUID ()) +
+		        "; this plug-in's class is " + classIdText (instance.classId ().toTUID ()) + ")";
 		return false;
 	}
 	if (!file.contains (Vst::kComponentState))

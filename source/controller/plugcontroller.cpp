@@ -104,6 +104,11 @@ tresult PLUGIN_API PlugController::setComponentState (IBStream* state)
 		show (ParamIds::q (band), record.bands[band].q);
 	for (int band = 0; band < kNumBands; ++band)
 		setParamNormalized (ParamIds::enabled (band), switchValue (record.bands[band].enabled));
+	// Some hosts build their controls from the parameters' defaults and read the values again
+	// only when told; the state may differ from those defaults even where it equals what this
+	// controller showed before.
+	if (componentHandler)
+		componentHandler->restartComponent (Vst::kParamValuesChanged);
 	return kResultOk;
 }
 

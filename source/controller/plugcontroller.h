@@ -26,7 +26,8 @@ public:
 	/** Registers the parameter set once; a repeated call succeeds and registers nothing. */
 	tresult PLUGIN_API initialize (FUnknown* context) override;
 
-	/** Takes the parameter values from the processor's state stream, all or nothing. */
+	/** Takes the parameter values from the processor's state stream, all or nothing, and then
+	    asks the host to read every value again (kParamValuesChanged). */
 	tresult PLUGIN_API setComponentState (IBStream* state) override;
 
 	/** kResultFalse for an index outside the registered parameters (the SDK container would
@@ -60,7 +61,8 @@ public:
 	/** The editor for the view name "editor"; switches knobs to linear mode. On Linux the
 	    editor starts at the user's saved zoom, else at the one Xft.dpi suggests. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
-	/** The response display for the custom view name "ResponseDisplay". */
+	/** The response display with the analyzer behind its curve (KvAnalyzerDisplay) for the
+	    custom view name "AnalyzerDisplay". */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
 	                                 VSTGUI::VST3Editor* editor) override;

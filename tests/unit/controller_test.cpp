@@ -449,14 +449,24 @@ TEST_F (ControllerComponentState, ShelfQAndReservedFieldsChangeNothing)
 	EXPECT_EQ (values (), expected);
 }
 
-// Counts every call the host would receive through its component handler.
-class CountingHandler : public Vst::IComponentHandler
+// A host that, like some DAWs, reads every value again when the plug-in says they changed, and
+// otherwise keeps the values it built its controls from.
+class RereadingHost : public Vst::IComponentHandler
 {
 public:
-	tresult PLUGIN_API beginEdit (ParamID) override { return count (); }
-	tresult PLUGIN_API performEdit (ParamID, ParamValue) override { return count (); }
-	tresult PLUGIN_API endEdit (ParamID) override { return count (); }
-	tresult PLUGIN_API restartComponent (int32) override { return count (); }
+	explicit RereadingHost (Vst::IEditController& controller) : controller (controller) {}
+
+	tresult PLUGIN_API beginEdit (ParamID) override { return unexpected (); }
+	tresult PLUGIN_API performEdit (ParamID, ParamValue) override { return unexpected (); }
+	tresult PLUGIN_API endEdit (ParamID) override { return unexpected (); }
+	tresult PLUGIN_API restartComponent (int32 flags) override
+	{
+		restartFlags.push_back (flags);
+		shown.clear ();
+		for (const ParamSpec& entry : parameterTable ())
+			shown.push_back (controller.getParamNormalized (entry.id));
+		return kResultOk;
+	}
 
 	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
 	{
@@ -469,23 +479,45 @@ public:
 	uint32 PLUGIN_API addRef () override { return 1; }
 	uint32 PLUGIN_API release () override { return 1; }
 
-	int calls = 0;
+	std::vector<int32> restartFlags;
+	std::vector<ParamValue> shown;  // the values read at the last restart
+	int edits = 0;
 
 private:
-	tresult count ()
+	tresult unexpected ()
 	{
-		++calls;
+		++edits;
 		return kResultOk;
 	}
+	Vst::IEditController& controller;
 };
 
-TEST_F (ControllerComponentState, IsNotReportedToTheHost)
+TEST_F (ControllerComponentState, AsksTheHostToReadEveryValueAgain)
 {
-	CountingHandler handler;
+	RereadingHost handler (*controller);
 	ASSERT_EQ (controller->setComponentHandler (&handler), kResultOk);
-	ASSERT_EQ (loadState (stateBytes (distinctRecord ())), kResultOk);
-	EXPECT_EQ (handler.calls, 0);
+	const std::vector<char> state = stateBytes (distinctRecord ());
+
+	// Once per accepted state, also when it changes no value (the host may still show
+	// defaults), and only once the values are the state's.
+	for (int load = 1; load <= 2; ++load)
+	{
+		ASSERT_EQ (loadState (state), kResultOk);
+		EXPECT_EQ (handler.restartFlags, std::vector<int32> (load, Vst::kParamValuesChanged));
+		EXPECT_EQ (handler.shown, values ());
+	}
+
+	// A refused stream changes nothing, so there is nothing to read again.
+	EXPECT_EQ (loadState (std::vector<char> (state.begin (), state.begin () + 100)), kResultFalse);
+	EXPECT_EQ (controller->setComponentState (nullptr), kResultFalse);
+	EXPECT_EQ (handler.restartFlags.size (), 2u);
+	EXPECT_EQ (handler.edits, 0);
+
+	// Without a handler the state is taken all the same.
 	controller->setComponentHandler (nullptr);
+	ASSERT_EQ (loadState (stateBytes (PlugParams {})), kResultOk);
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), 0.75);
+	EXPECT_EQ (handler.restartFlags.size (), 2u);
 }
 
 // ---------------------------------------------------------------------------------------------
