@@ -90,7 +90,7 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
                                                 const VSTGUI::IUIDescription* description,
                                                 VSTGUI::VST3Editor* /*editor*/)
 {
-	if (!name || std::strcmp (name, "ResponseDisplay") != 0)
+	if (!name || std::strcmp (name, "AnalyzerDisplay") != 0)
 		return nullptr;
 	// The description's origin and size attributes are applied once the view is made.
 	return new (std::nothrow) KvAnalyzerDisplay (VSTGUI::CRect (), *this, displayStyle (description), analyzerFeed);

@@ -3,6 +3,7 @@
 // are those of the previous run takes over its kept results; a band with changed inputs recomputes
 // only the costly parts whose own arguments changed; the right channel takes the left channel's.
 #include "engine/eqengine.h"
+#include "engine/parameterranges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,6 @@
 namespace kv {
 namespace {
 
-// ln of (upper bound / lower bound) of each exponential range, used as written.
-constexpr double kLnLowShelfSpan = 4.605170185988092;   // 20 to 2000 Hz
-constexpr double kLnPeakingSpan = 5.991464547107982;    // 40 to 16000 Hz
-constexpr double kLnHighShelfSpan = 3.58351893845611;   // 500 to 18000 Hz
-constexpr double kLnQSpan = 2.302585092994046;          // Q 1 to 10
 constexpr double kSmallestRangeFactor = 0.01;
 constexpr PlugParams kDefaults {};
 
@@ -28,13 +24,14 @@ double usable (double normalized, double fallback)
 	return std::clamp (normalized, 0.0, 1.0);
 }
 
-double bandFrequencyHz (int band, double n, RecalledResult& power)
+double exponentialPlain (const ExponentialRange& range, double n, RecalledResult& power)
 {
-	if (band == kLowShelfBand)
-		return power (n * kLnLowShelfSpan, exponential) * 20.0;
-	if (band == kHighShelfBand)
-		return power (n * kLnHighShelfSpan, exponential) * 500.0;
-	return power (n * kLnPeakingSpan, exponential) * 40.0;
+	return power (n * range.lnSpan, exponential) * range.min;
+}
+
+double linearPlain (const LinearRange& range, double n)
+{
+	return n * range.span () + range.min;
 }
 
 bool sameInputs (const BandInputs& a, const BandInputs& b)
@@ -63,19 +60,19 @@ void EqEngine::updateCoefficients (const PlugParams& params, double sampleRate)
 	}
 
 	const double level = usable (params.level, kDefaults.level);
-	levelTarget = levelPower ((level * 48.0 - 36.0) * 0.05, tenToThe);
+	levelTarget = levelPower (linearPlain (kLevelRangeDb, level) * 0.05, tenToThe);
 }
 
 void EqEngine::refreshBand (int band, const BandInputs& inputs)
 {
 	const BandParams& defaults = kDefaults.bands[band];
 	BandRecall& recall = bandRecall[band];
-	const double gainDb = usable (inputs.gain, defaults.gain) * 32.0 - 16.0;
-	const double frequencyHz =
-	    bandFrequencyHz (band, usable (inputs.frequency, defaults.frequency), recall.frequencyPower);
+	const double gainDb = linearPlain (kBandGainRangeDb, usable (inputs.gain, defaults.gain));
+	const double frequencyHz = exponentialPlain (
+	    bandFrequencyRange (band), usable (inputs.frequency, defaults.frequency), recall.frequencyPower);
 	const bool peaking = band != kLowShelfBand && band != kHighShelfBand;
-	const double q = peaking ? recall.qPower (usable (inputs.q, defaults.q) * kLnQSpan, exponential)
-	                         : 0.0;
+	const double q =
+	    peaking ? exponentialPlain (kQRange, usable (inputs.q, defaults.q), recall.qPower) : 0.0;
 	for (const int slot : {band, band + kNumBands})
 	{
 		slotGain[slot] = gainDb;
