@@ -128,6 +128,10 @@ public:
 		return isNonZeroGain (slotGain[slot]) && slotEnabled[slot] != 0;
 	}
 
+	/** True when a slot that runs holds a state word larger than kRungOutLevel in absolute
+	    value, on either channel: its output would not be silent for a silent input. */
+	bool isRinging () const;
+
 	BiquadCoefficients coefficients (int32 slot) const
 	{
 		return {slotB0[slot], slotB1[slot], slotB2[slot], slotA1[slot], slotA2[slot]};

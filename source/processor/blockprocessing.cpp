@@ -54,6 +54,20 @@ void copyInputToOutput (const AudioBusBuffers& input, const AudioBusBuffers& out
 			std::memset (output.channelBuffers32[c], 0, bytes);
 }
 
+/** The flags of the channels whose every sample is exactly zero (the first 64 channels). */
+template <typename Sample>
+uint64 silentChannels (Sample* const* channels, int32 numChannels, int32 numSamples)
+{
+	uint64 flags = 0;
+	for (int32 c = 0; c < std::min (numChannels, int32 (64)); ++c)
+	{
+		const Sample* samples = channels[c];
+		if (samples && std::all_of (samples, samples + numSamples, [] (Sample x) { return x == 0; }))
+			flags |= uint64 (1) << c;
+	}
+	return flags;
+}
+
 } // namespace
 
 tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
@@ -93,6 +107,14 @@ tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
 	tapping = analyzerTap.isRead ();
 	if (input.silenceFlags != 0 && (input.silenceFlags & allChannels) == allChannels)
 	{
+		// Filters still ringing from earlier sound decay as they would for unflagged zeros;
+		// cutting them off would click, and freezing them would play the old ringing into the
+		// next sound.
+		if (!params.bypass && engine.isRinging ())
+		{
+			ringOut (output, data.numSamples, data.symbolicSampleSize, sampleBytes);
+			return kResultOk;
+		}
 		output.silenceFlags = input.silenceFlags;
 		clearOutputs (&input, output, sampleBytes);
 		if (tapping)
@@ -116,6 +138,24 @@ tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
 	else
 		processBlock32 (input.channelBuffers32, output.channelBuffers32, data.numSamples);
 	return kResultOk;
+}
+
+void PlugProcessor::ringOut (Vst::AudioBusBuffers& output, int32 numSamples, int32 sampleSize,
+                             size_t sampleBytes)
+{
+	// Zeros are the input: the outputs are cleared (the host's silent input is never read, even
+	// where it shares the outputs' buffers) and processed in place.
+	clearOutputs (nullptr, output, sampleBytes);
+	if (sampleSize == Vst::kSample64)
+	{
+		processBlock64 (output.channelBuffers64, output.channelBuffers64, numSamples);
+		output.silenceFlags = silentChannels (output.channelBuffers64, output.numChannels, numSamples);
+	}
+	else
+	{
+		processBlock32 (output.channelBuffers32, output.channelBuffers32, numSamples);
+		output.silenceFlags = silentChannels (output.channelBuffers32, output.numChannels, numSamples);
+	}
 }
 
 bool PlugProcessor::applyParameterChanges (Vst::IParameterChanges& changes)

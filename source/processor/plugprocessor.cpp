@@ -1,6 +1,7 @@
 #include "processor/plugprocessor.h"
 
 #include "analyzer/ringregistry.h"
+#include "engine/ringout.h"
 #include "params/peermessages.h"
 #include "params/plugids.h"
 #include "params/statestream.h"
@@ -44,6 +45,7 @@ tresult PLUGIN_API PlugProcessor::initialize (FUnknown* context)
 	// Without the ring the equaliser still runs; the editor then has no analyzer.
 	analyzerTap.open ();
 	sampleRate = 44100.0;
+	tailSamples = ringOutSamples (sampleRate);
 	engine.clearAll ();
 	smoothingTimeMs = 50.0;
 	maxBlockSize = 0;
@@ -88,13 +90,18 @@ tresult PLUGIN_API PlugProcessor::setupProcessing (Vst::ProcessSetup& setup)
 	// rate until it activates again; the base keeps the new setup until then.
 	setupWaiting = active;
 	if (!active)
-	{
-		sampleRate = setup.sampleRate;
-		maxBlockSize = setup.maxSamplesPerBlock;
-		rateFromHost = true;
-		announceSampleRate ();
-	}
+		useSetup (setup.sampleRate, setup.maxSamplesPerBlock);
 	return AudioEffect::setupProcessing (setup);
+}
+
+void PlugProcessor::useSetup (double rate, int32 maxSamplesPerBlock)
+{
+	if (rate != sampleRate)
+		tailSamples = ringOutSamples (rate);
+	sampleRate = rate;
+	maxBlockSize = maxSamplesPerBlock;
+	rateFromHost = true;
+	announceSampleRate ();
 }
 
 tresult PLUGIN_API PlugProcessor::setActive (TBool state)
@@ -105,11 +112,8 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 	active = false;
 	if (setupWaiting)
 	{
-		sampleRate = processSetup.sampleRate;
-		maxBlockSize = processSetup.maxSamplesPerBlock;
 		setupWaiting = false;
-		rateFromHost = true;
-		announceSampleRate ();
+		useSetup (processSetup.sampleRate, processSetup.maxSamplesPerBlock);
 	}
 	if (!state)
 	{

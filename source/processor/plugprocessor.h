@@ -30,7 +30,9 @@ public:
 	                                       int32 numOuts) SMTG_OVERRIDE;
 	tresult PLUGIN_API canProcessSampleSize (int32 symbolicSampleSize) SMTG_OVERRIDE;
 	uint32 PLUGIN_API getLatencySamples () SMTG_OVERRIDE { return 0; }
-	uint32 PLUGIN_API getTailSamples () SMTG_OVERRIDE { return 0; }
+	/** How long the slowest band the parameter ranges allow rings at the current rate, to
+	    -120 dB: a host keeps calling process that long after the input ends. */
+	uint32 PLUGIN_API getTailSamples () SMTG_OVERRIDE { return tailSamples; }
 	tresult PLUGIN_API setupProcessing (Vst::ProcessSetup& setup) SMTG_OVERRIDE;
 	tresult PLUGIN_API setActive (TBool state) SMTG_OVERRIDE;
 
@@ -65,6 +67,11 @@ public:
 private:
 	template <typename Sample>
 	void processBlock (Sample** inputs, Sample** outputs, int32 numSamples);
+	/** A block flagged silent while filters still ring: zeros processed as any block, output
+	    flags only on channels that came out exactly zero. */
+	void ringOut (Vst::AudioBusBuffers& output, int32 numSamples, int32 sampleSize, size_t sampleBytes);
+	/** Takes a rate and block size for the designs (main thread, not active). */
+	void useSetup (double rate, int32 maxSamplesPerBlock);
 	/** Stores the last point of every queue; true when the block carried any queue. */
 	bool applyParameterChanges (Vst::IParameterChanges& changes);
 	/** Applies a state load waiting for the audio thread; true when there was one. */
@@ -75,6 +82,8 @@ private:
 	/** Tells the controller where to find the analyzer's ring. Main thread only. */
 	void announceAnalyzer ();
 
+	/** getTailSamples at sampleRate. */
+	uint32 tailSamples = 0;
 	/** Samples the work buffers hold; longer blocks are processed in pieces of this size. */
 	int32 workCapacity = 0;
 	bool active = false;

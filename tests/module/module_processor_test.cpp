@@ -92,11 +92,15 @@ TEST (ModuleProcessor, SampleSizesLatencyAndTail)
 	EXPECT_EQ (processor->canProcessSampleSize (2), kResultFalse);
 	EXPECT_EQ (processor->canProcessSampleSize (-1), kResultFalse);
 	EXPECT_EQ (processor->getLatencySamples (), 0u);
-	EXPECT_EQ (processor->getTailSamples (), 0u);
 
 	ProcessSetup unsupported {kRealtime, 2, 512, 48000.0};
 	EXPECT_EQ (processor->setupProcessing (unsupported), kResultFalse);
 	EXPECT_EQ (plugin.instance->activate (48000.0, 512, kSample64), kResultOk);
+	// The narrowest band rings for about a second and a half before it falls by 120 dB: a finite
+	// tail, so a host keeps processing that long after the input ends.
+	const uint32 tail = processor->getTailSamples ();
+	EXPECT_GT (tail, 48000u);
+	EXPECT_LT (tail, 2u * 48000u);
 }
 
 TEST (ModuleProcessor, InitializeTwiceAddsNoSecondBusPair)

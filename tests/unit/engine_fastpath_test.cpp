@@ -349,13 +349,15 @@ TEST_P (ProcessorPath, MatchesTheStraightforwardModelWithAutomationSilenceAndPie
 				left[i] = buffers.input (0, i);
 				right[i] = buffers.input (1, i);
 			}
+			// A block flagged silent is skipped, unless the filters still ring from earlier sound.
+			const bool skipped = silent && !reference.rings ();
 			processor->process (buffers.data (n, &changes, silent ? 3 : 0));
-			if (!silent)
+			if (!skipped)
 				reference.process (left, right);
 			for (int32 i = 0; i < n; ++i)
 			{
 				const auto expected = [&] (double x) {
-					return silent ? 0.0 : sampleSize == kSample32 ? double (float (x)) : x;
+					return skipped ? 0.0 : sampleSize == kSample32 ? double (float (x)) : x;
 				};
 				ASSERT_EQ (buffers.output (0, i), expected (left[i])) << "block " << block << ", " << i;
 				ASSERT_EQ (buffers.output (1, i), expected (right[i])) << "block " << block << ", " << i;

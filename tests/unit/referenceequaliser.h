@@ -50,6 +50,22 @@ public:
 		}
 	}
 
+	/** True when a band that runs holds a state word above 1e-6 in absolute value: a block a
+	    host flags silent is then processed as zeros rather than skipped. */
+	bool rings () const
+	{
+		if (params.bypass)
+			return false;
+		for (int slot = 0; slot < kv::kNumSlots; ++slot)
+		{
+			const double gain = designs.slotGain[slot];
+			if ((gain < 0.0 || gain > 0.0) && designs.slotEnabled[slot] &&
+			    (std::fabs (w1[slot]) > 1e-6 || std::fabs (w2[slot]) > 1e-6))
+				return true;
+		}
+		return false;
+	}
+
 private:
 	void runSection (int slot, std::vector<double>& samples)
 	{
