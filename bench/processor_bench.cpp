@@ -373,6 +373,44 @@ void automationReference (benchmark::State& state, bool automated)
 	perFrame (state, kAutomationFrames);
 }
 
+enum class Silence
+{
+	unflagged,  // zeros the host does not flag: an ordinary block
+	ringing,    // flagged silent while the filters ring: zeros processed, output flags computed
+	rungOut,    // flagged silent after the filters rang out: skipped
+};
+
+const char* silenceName (Silence which)
+{
+	switch (which)
+	{
+		case Silence::unflagged: return "silence/unflagged zeros";
+		case Silence::ringing: return "silence/flagged, ringing";
+		case Silence::rungOut: return "silence/flagged, rung out";
+	}
+	return "";
+}
+
+/** 32-bit blocks of zeros with six bands. The filter state is set before each block, so that
+    every block finds the filters ringing (or rung out) alike. */
+void silenceShipped (benchmark::State& state, Silence which)
+{
+	auto processor = shippedProcessor (Vst::kSample32, kAutomationFrames, sixBands (),
+	                                   kv::fastestSimdPath ());
+	ProcessBuffers buffers (Vst::kSample32, kAutomationFrames);
+	Vst::ProcessData& data =
+	    buffers.data (kAutomationFrames, nullptr, which == Silence::unflagged ? 0 : 3);
+	const double ringing = which == Silence::rungOut ? 0.0 : 0.25;
+	for (auto _ : state)
+	{
+		for (int32 slot = 0; slot < kv::kNumSlots; ++slot)
+			processor->engine.slotW1[slot] = ringing;
+		processor->process (data);
+		benchmark::ClobberMemory ();
+	}
+	perFrame (state, kAutomationFrames);
+}
+
 enum class UpdateCase
 {
 	unchanged,  // the same values again
@@ -474,6 +512,9 @@ void registerAll ()
 			     [=] (benchmark::State& state) { automationShipped (state, path, automated); });
 	}
 
+	for (const Silence which : {Silence::unflagged, Silence::ringing, Silence::rungOut})
+		add (silenceName (which), [=] (benchmark::State& state) { silenceShipped (state, which); });
+
 	add (updateName ("full recomputation"), updateReference);
 	for (const NamedUpdateCase& update : kUpdateCases)
 		add (updateName (update.name),
@@ -532,6 +573,17 @@ public:
 		}
 		std::printf ("\nWith changes, every block carries all 25 parameters with new values (one "
 		             "coefficient update each); the ratio is to the same block without changes.\n");
+
+		std::printf ("\n### %d-frame blocks of zeros, 32-bit, six bands, ns per stereo frame\n\n",
+		             kAutomationFrames);
+		std::printf ("| block | ns | ratio to unflagged |\n|---|---|---|\n");
+		const double* unflagged = find (silenceName (Silence::unflagged));
+		for (const Silence which : {Silence::unflagged, Silence::ringing, Silence::rungOut})
+			if (const double* figure = find (silenceName (which)))
+				std::printf ("| %s | %.2f | %.2f |\n", silenceName (which), *figure,
+				             unflagged ? *figure / *unflagged : 0.0);
+		std::printf ("\nOnly blocks the host flags silent look at the filter state; an unflagged "
+		             "block takes the same path as before.\n");
 
 		std::printf ("\n### updateCoefficients, ns per call (ratio to a full recomputation)\n\n");
 		std::printf ("| case | ns | ratio |\n|---|---|---|\n");
