@@ -27,17 +27,17 @@ print_stage_times () {
   local status=$? total=0 i
   echo
   echo "Stage times:"
-  printf '| %-62s | %7s |\n' "stage" "seconds"
-  printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..64})" "---------"
+  printf '| %-72s | %7s |\n' "stage" "seconds"
+  printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..74})" "---------"
   for i in "${!stage_names[@]}"; do
-    printf '| %-62s | %7d |\n' "${stage_names[$i]}" "${stage_seconds[$i]}"
+    printf '| %-72s | %7d |\n' "${stage_names[$i]}" "${stage_seconds[$i]}"
     total=$((total + stage_seconds[i]))
   done
   if [ -n "$current_stage" ]; then
-    printf '| %-62s | %7d |\n' "$current_stage (failed)" $((SECONDS - current_start))
+    printf '| %-72s | %7d |\n' "$current_stage (failed)" $((SECONDS - current_start))
     total=$((total + SECONDS - current_start))
   fi
-  printf '| %-62s | %7d |\n' "total" "$total"
+  printf '| %-72s | %7d |\n' "total" "$total"
   exit "$status"
 }
 trap print_stage_times EXIT

@@ -21,6 +21,7 @@ using kvtest::activeProcessor;
 constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 256;
 constexpr uint64 kBothSilent = 3;
+constexpr double kTwoPi = 6.283185307179586;
 
 /** MF2 boosted +16 dB at Q 10 on 40 Hz: the band that rings longest at full gain. */
 void setResonantBand (kv::PlugProcessor& processor)
@@ -36,7 +37,7 @@ void fillTone (ProcessBuffers& buffers, int block, bool left = true, bool right 
 {
 	for (int32 i = 0; i < kBlock; ++i)
 	{
-		const double value = 0.5 * std::sin (2.0 * M_PI * 40.0 * (block * kBlock + i) / kRate);
+		const double value = 0.5 * std::sin (kTwoPi * 40.0 * (block * kBlock + i) / kRate);
 		buffers.setInput (0, i, left ? value : 0.0);
 		buffers.setInput (1, i, right ? value : 0.0);
 	}
