@@ -3,6 +3,7 @@
 #include "vstgui/lib/cdrawcontext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace kv {
@@ -106,8 +107,11 @@ CRect KvAnalyzerDisplay::switchRect ()
 
 float KvAnalyzerDisplay::outputLevelAt (int column) const
 {
-	return column >= 0 && static_cast<size_t> (column) < outputDb.size () ? outputDb[static_cast<size_t> (column)]
-	                                                                      : static_cast<float> (SpectrumAnalyzer::kFloorDb);
+	// The pixel column under the centre of the axes' column.
+	const double x = drawnAxes.left + column + 0.5;
+	const double pixel = std::floor ((x - firstPixelX) / pixelWidth);
+	return column >= 0 && pixel >= 0.0 && pixel < double (outputDb.size ()) ? outputDb[static_cast<size_t> (pixel)]
+	                                                                        : static_cast<float> (SpectrumAnalyzer::kFloorDb);
 }
 
 double KvAnalyzerDisplay::yForLevel (const ResponseAxes& axes, double db) const
@@ -120,39 +124,51 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 {
 	if (!shown || !isAnalyzerAvailable ())
 		return;
-	const auto columns = static_cast<size_t> (std::max (axes.columnCount (), 0));
-	if (columnHz.size () != columns || (columns > 0 && (columnHz.front () != axes.hzForColumn (0) ||
-	                                                    columnHz.back () != axes.hzForColumn (int (columns) - 1))))
+	// One value per pixel of the buffer, not per unit, so that a zoomed editor draws the curve
+	// as finely as it shows it; columns on whole pixels, so that neighbours never blend twice.
+	const double scale = context.getScaleFactor ();
+	const double offset = context.getOffset ().x;
+	const double firstPixel = std::ceil ((axes.left + offset) * scale);
+	const double pixels = std::max (std::floor ((axes.right + offset) * scale) - firstPixel, 0.0);
+	const double pixelX = firstPixel / scale - offset;
+	if (columnHz.size () != size_t (pixels) || pixelX != firstPixelX || 1.0 / scale != pixelWidth ||
+	    axes.left != drawnAxes.left || axes.right != drawnAxes.right || axes.highHz != drawnAxes.highHz)
 	{
-		columnHz.resize (columns);
-		for (size_t column = 0; column < columns; ++column)
-			columnHz[column] = axes.hzForColumn (static_cast<int> (column));
-		inputDb.resize (columns);
-		outputDb.resize (columns);
+		drawnAxes = axes;
+		firstPixelX = pixelX;
+		pixelWidth = 1.0 / scale;
+		columnHz.resize (size_t (pixels));
+		for (size_t column = 0; column < columnHz.size (); ++column)
+			columnHz[column] = axes.hzForX (firstPixelX + (double (column) + 0.5) * pixelWidth);
+		inputDb.resize (columnHz.size ());
+		outputDb.resize (columnHz.size ());
 	}
+	const size_t columns = columnHz.size ();
 	const SpectrumAnalyzer& analyzer = feed->analyzer ();
-	analyzer.readSmoothed (SpectrumChannel::input, columnHz.data (), columns, inputDb.data ());
-	analyzer.readSmoothed (SpectrumChannel::output, columnHz.data (), columns, outputDb.data ());
+	analyzer.readCurve (SpectrumChannel::input, columnHz.data (), columns, inputDb.data ());
+	analyzer.readCurve (SpectrumChannel::output, columnHz.data (), columns, outputDb.data ());
 
+	// Levels stay between pixels: the toolkit covers a pixel that an edge crosses in part, which
+	// draws the curve's slopes without steps.
 	context.setFillColor (kOutputFill);
 	for (size_t column = 0; column < columns; ++column)
 	{
-		const CCoord x = axes.left + static_cast<CCoord> (column);
-		const CCoord y = std::round (yForLevel (axes, outputDb[column]));
+		const CCoord x = firstPixelX + double (column) * pixelWidth;
+		const CCoord y = yForLevel (axes, outputDb[column]);
 		if (y < axes.bottom)
-			context.drawRect (CRect (x, y, x + 1., axes.bottom), kDrawFilled);
+			context.drawRect (CRect (x, y, x + pixelWidth, axes.bottom), kDrawFilled);
 	}
-	// The input as a one-pixel line: per column, the pixels from the previous column's level to
-	// its own (whole pixels, so that the fill takes the fast path).
+	// The input as a line one unit thick: per column, from the previous column's level to its own.
 	context.setFillColor (kInputLine);
 	for (size_t column = 1; column < columns; ++column)
 	{
-		const CCoord y0 = std::round (yForLevel (axes, inputDb[column - 1]));
-		const CCoord y1 = std::round (yForLevel (axes, inputDb[column]));
+		const CCoord y0 = yForLevel (axes, inputDb[column - 1]);
+		const CCoord y1 = yForLevel (axes, inputDb[column]);
 		if (y1 < axes.bottom)
 		{
-			const CCoord x = axes.left + static_cast<CCoord> (column);
-			context.drawRect (CRect (x, std::min (y0, y1), x + 1., std::min (std::max (y0, y1) + 1., axes.bottom)), kDrawFilled);
+			const CCoord x = firstPixelX + double (column) * pixelWidth;
+			const CCoord top = std::min (y0, y1) - 0.5;
+			context.drawRect (CRect (x, top, x + pixelWidth, std::min (std::max (y0, y1) + 0.5, axes.bottom)), kDrawFilled);
 		}
 	}
 }

@@ -58,7 +58,10 @@ private:
 	std::shared_ptr<AnalyzerFeed> feed;
 	bool shown = true;
 	bool viewing = false;
-	// Per column of the axes: the frequency and the levels last read.
+	// Per pixel column of the last draw: the frequency and the levels last read.
+	ResponseAxes drawnAxes;
+	double firstPixelX = 0.0;  // the first column's left edge, in units
+	double pixelWidth = 1.0;   // in units
 	std::vector<double> columnHz;
 	std::vector<float> inputDb;
 	std::vector<float> outputDb;
