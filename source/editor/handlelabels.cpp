@@ -145,10 +145,13 @@ bool insidePlot (const CRect& box, const CRect& plot)
 } // namespace
 
 std::vector<HandleLabel> placeHandleLabels (const std::vector<LabelledHandle>& handles, const CRect& plot,
-                                            double baselineY, const HandleLabelGeometry& geometry)
+                                            double baselineY, const std::vector<CRect>& keepOut,
+                                            const HandleLabelGeometry& geometry)
 {
 	const double radius = geometry.handleRadius;
 	std::vector<CRect> obstacles;
+	for (const CRect& area : keepOut)
+		obstacles.push_back (CRect (area).extend (geometry.clearance, geometry.clearance));
 	for (const LabelledHandle& handle : handles)
 		obstacles.push_back (handleSquare (handle, radius).extend (geometry.clearance, geometry.clearance));
 

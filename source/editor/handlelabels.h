@@ -40,8 +40,10 @@ struct HandleLabelGeometry
     nearest its group: directly above or below it first (first on the side away from baselineY,
     so a cut's name hangs below it), then beside it, then further out. Labels are placed group
     by group in the order of their first handle, so the same input always gives the same
-    picture. A label that finds no free place within a few rows takes its first choice. */
+    picture. Labels stay out of the keep-out areas too. A label that finds no free place within
+    a few rows takes its first choice. */
 std::vector<HandleLabel> placeHandleLabels (const std::vector<LabelledHandle>& handles, const VSTGUI::CRect& plot,
-                                            double baselineY, const HandleLabelGeometry& geometry = {});
+                                            double baselineY, const std::vector<VSTGUI::CRect>& keepOut = {},
+                                            const HandleLabelGeometry& geometry = {});
 
 } // namespace kv

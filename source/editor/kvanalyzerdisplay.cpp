@@ -173,9 +173,47 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 	}
 }
 
-void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
+CRect KvAnalyzerDisplay::noteRect ()
+{
+	const CRect toggle = switchRect ();
+	// After the legend, when there is one.
+	const CCoord left = toggle.right + 8. + (isAnalyzerAvailable () ? 106. : 0.);
+	return CRect (left, toggle.top, left + 160., toggle.bottom);
+}
+
+std::vector<KvAnalyzerDisplay::PlacedText> KvAnalyzerDisplay::scaleTexts ()
 {
 	const ResponseAxes& axes = getAxes ();
+	std::vector<PlacedText> texts;
+	if (!shown || !isAnalyzerAvailable ())
+		return texts;
+	for (double db = kHighestDb - kScaleStepDb; db > kLowestDb; db -= kScaleStepDb)
+	{
+		const CCoord y = yForLevel (axes, db);
+		char text[16];
+		std::snprintf (text, sizeof (text), "%g", db);
+		texts.push_back ({text, CRect (axes.right - 34., y - 7., axes.right - 3., y + 7.)});
+	}
+	texts.push_back ({"dBFS", CRect (axes.right - 40., axes.top + 2., axes.right - 3., axes.top + 15.)});
+	return texts;
+}
+
+std::vector<CRect> KvAnalyzerDisplay::labelKeepOut (CDrawContext& context)
+{
+	// The switch, the legend and the note, and the scale's texts as far as they reach.
+	context.setFont (noteFont ());
+	const CRect toggle = switchRect ();
+	const CRect note = noteRect ();
+	const CCoord end = shown ? note.left + context.getStringWidth (analyzerNote ()) : toggle.right;
+	std::vector<CRect> areas {CRect (toggle.left, toggle.top, end, toggle.bottom)};
+	for (const PlacedText& scale : scaleTexts ())
+		areas.push_back (CRect (scale.rect.right - context.getStringWidth (scale.text), scale.rect.top, scale.rect.right,
+		                        scale.rect.bottom));
+	return areas;
+}
+
+void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
+{
 	const CRect toggle = switchRect ();
 	context.setFont (noteFont ());
 	context.setFillColor (shown ? kSwitchOn : kSwitchOff);
@@ -186,11 +224,11 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 		return;
 
 	context.setFontColor (kNoteText);
-	CCoord left = toggle.right + 8.;
-	const CCoord middle = (toggle.top + toggle.bottom) / 2.;
 	if (isAnalyzerAvailable ())
 	{
 		// Legend: what the fill and the line are, and the tilt.
+		CCoord left = toggle.right + 8.;
+		const CCoord middle = (toggle.top + toggle.bottom) / 2.;
 		context.setFillColor (kOutputFill);
 		context.drawRect (CRect (left, middle - 4., left + 10., middle + 4.), kDrawFilled);
 		context.drawString ("output", CRect (left + 14., toggle.top, left + 52., toggle.bottom), kLeftText);
@@ -198,18 +236,10 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 		context.setFrameColor (kInputLine);
 		context.drawLine (CPoint (left, middle), CPoint (left + 10., middle));
 		context.drawString ("input", CRect (left + 14., toggle.top, left + 46., toggle.bottom), kLeftText);
-		left += 50.;
-		// The analyzer's scale at the right edge.
-		for (double db = kHighestDb - kScaleStepDb; db > kLowestDb; db -= kScaleStepDb)
-		{
-			const CCoord y = yForLevel (axes, db);
-			char text[16];
-			std::snprintf (text, sizeof (text), "%g", db);
-			context.drawString (text, CRect (axes.right - 34., y - 7., axes.right - 3., y + 7.), kRightText);
-		}
-		context.drawString ("dBFS", CRect (axes.right - 40., axes.top + 2., axes.right - 3., axes.top + 15.), kRightText);
+		for (const PlacedText& scale : scaleTexts ())
+			context.drawString (scale.text, scale.rect, kRightText);
 	}
-	context.drawString (analyzerNote (), CRect (left, toggle.top, left + 160., toggle.bottom), kLeftText);
+	context.drawString (analyzerNote (), noteRect (), kLeftText);
 }
 
 void KvAnalyzerDisplay::draw (CDrawContext* context)

@@ -47,11 +47,21 @@ public:
 
 protected:
 	~KvAnalyzerDisplay () noexcept override;
+	std::vector<VSTGUI::CRect> labelKeepOut (VSTGUI::CDrawContext& context) override;
 
 private:
 	/** Counts this display in as a reader while it is attached and shows the spectrum. */
 	void updateViewing ();
 	void drawSpectrum (VSTGUI::CDrawContext& context, const ResponseAxes& axes);
+	struct PlacedText
+	{
+		std::string text;
+		VSTGUI::CRect rect;
+	};
+	/** Where the note after the switch and the legend stands. */
+	VSTGUI::CRect noteRect ();
+	/** The analyzer scale's texts at the plot's right edge, when the spectrum shows. */
+	std::vector<PlacedText> scaleTexts ();
 	void drawScaleAndSwitch (VSTGUI::CDrawContext& context);
 	double yForLevel (const ResponseAxes& axes, double db) const;
 

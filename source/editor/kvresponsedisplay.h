@@ -103,6 +103,8 @@ public:
 
 protected:
 	~KvResponseDisplay () noexcept override;
+	/** Areas of the plot that the handles' labels stay out of: what a subclass writes over it. */
+	virtual std::vector<VSTGUI::CRect> labelKeepOut (VSTGUI::CDrawContext& context);
 
 private:
 	// Room around the plot for the axis labels, in view units.

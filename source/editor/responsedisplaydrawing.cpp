@@ -174,7 +174,8 @@ void KvResponseDisplay::drawHandles (CDrawContext& context)
 	}
 	// Names are drawn after every handle, so that no handle covers one; a cut's hangs below it.
 	const CRect plot (axes.left, axes.top, axes.right, axes.bottom);
-	shownLabels = placeHandleLabels (handles, plot, axes.yForDb (0.0), {kHandleRadius, kHandleLabelHeight});
+	shownLabels = placeHandleLabels (handles, plot, axes.yForDb (0.0), labelKeepOut (context),
+	                                 {kHandleRadius, kHandleLabelHeight});
 	for (const HandleLabel& label : shownLabels)
 		for (size_t name = 0; name < label.handles.size (); ++name)
 		{
@@ -183,6 +184,11 @@ void KvResponseDisplay::drawHandles (CDrawContext& context)
 			context.drawString (kBandNames[band],
 			                    CRect (label.nameLefts[name], label.box.top, label.box.right, label.box.bottom), kLeftText);
 		}
+}
+
+std::vector<CRect> KvResponseDisplay::labelKeepOut (CDrawContext&)
+{
+	return {};
 }
 
 CColor KvResponseDisplay::handleColour (int band) const

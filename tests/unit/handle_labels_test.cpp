@@ -54,6 +54,7 @@ TEST (HandleLabels, LoneHandleTakesTheFirstFreeSideInOrder)
 		CPoint handle;            // the handle whose label is looked at, placed last
 		std::vector<CPoint> others;  // handles placed before it
 		Side side;
+		std::vector<CRect> keepOut {};
 	} cases[] = {
 	    {"in the open above the 0 dB line: above", open, {}, Side::above},
 	    {"a cut: below", CPoint (400., kBaseline + 60.), {}, Side::below},
@@ -62,13 +63,15 @@ TEST (HandleLabels, LoneHandleTakesTheFirstFreeSideInOrder)
 	    {"a neighbour's label above it: below", open, {open + CPoint (-16., 0.)}, Side::below},
 	    {"handles just above and below it: beside", open,
 	     {open + CPoint (0., -20.), open + CPoint (0., 20.)}, Side::right},
+	    {"text written over the plot above it: below", open, {}, Side::below,
+	     {CRect (open.x - 50., open.y - 30., open.x + 50., open.y - 10.)}},
 	};
 	for (const auto& test : cases)
 	{
 		SCOPED_TRACE (test.name);
 		std::vector<CPoint> centres = test.others;
 		centres.push_back (test.handle);
-		const auto labels = placeHandleLabels (handlesAt (centres), kPlot, kBaseline);
+		const auto labels = placeHandleLabels (handlesAt (centres), kPlot, kBaseline, test.keepOut);
 		expectLabelsApartAndNear (labels, centres, kPlot, kRadius);
 		ASSERT_EQ (labels.size (), centres.size ());
 		const CRect& box = labels.back ().box;

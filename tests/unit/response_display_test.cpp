@@ -2,6 +2,7 @@
 // its mappings round-trip; mouse gestures on handles are bracketed edits of the right values;
 // it follows the host, state loads and rate changes, and does no work when nothing changed.
 #include "controller/plugcontroller.h"
+#include "editor/kvanalyzerdisplay.h"
 #include "editor/kvresponsedisplay.h"
 #include "params/parameters.h"
 #include "params/peermessages.h"
@@ -503,6 +504,8 @@ TEST_F (ResponseDisplay, SwitchedOffBandsHaveHollowHandlesAndTheLayerBehindTheCu
 
 TEST_F (ResponseDisplay, BandLabelsNeverPileUp)
 {
+	auto* analyzer = dynamic_cast<KvAnalyzerDisplay*> (display);
+	ASSERT_NE (analyzer, nullptr);
 	// A band's frequency at a distance in view units from MF1's handle.
 	auto besideMf1 = [&] (int band, double dx) {
 		return display->frequencyValueAt (band, display->handleCentre (1).x + dx);
@@ -555,9 +558,13 @@ TEST_F (ResponseDisplay, BandLabelsNeverPileUp)
 		                          KvResponseDisplay::kHandleRadius);
 		std::vector<std::vector<int>> named;
 		for (const HandleLabel& label : labels)
+		{
 			named.push_back (label.handles);
+			EXPECT_FALSE (label.box.rectOverlap (analyzer->switchRect ())) << "a label over the analyzer's switch";
+		}
 		EXPECT_EQ (named, test.labels);
 	}
+	EXPECT_EQ (display->bandAt (display->handleCentre (0)), kNumBands - 1) << "the topmost handle of a pile takes a press";
 }
 
 TEST_F (ResponseDisplay, HoveringAHandleShowsTheReadoutUntilThePointerLeaves)
