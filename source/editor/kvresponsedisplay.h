@@ -103,7 +103,8 @@ public:
 
 protected:
 	~KvResponseDisplay () noexcept override;
-	/** Areas of the plot that the handles' labels stay out of: what a subclass writes over it. */
+	/** Areas of the plot that the handles' labels stay out of: what a subclass writes over it.
+	    It may change the context's font. */
 	virtual std::vector<VSTGUI::CRect> labelKeepOut (VSTGUI::CDrawContext& context);
 
 private:

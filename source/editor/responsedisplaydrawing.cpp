@@ -153,6 +153,7 @@ void KvResponseDisplay::drawCurve (CDrawContext& context)
 
 void KvResponseDisplay::drawHandles (CDrawContext& context)
 {
+	const std::vector<CRect> keepOut = labelKeepOut (context);
 	std::vector<LabelledHandle> handles (kNumBands);
 	context.setFont (style.handleFont);
 	for (int band = 0; band < kNumBands; ++band)
@@ -174,8 +175,7 @@ void KvResponseDisplay::drawHandles (CDrawContext& context)
 	}
 	// Names are drawn after every handle, so that no handle covers one; a cut's hangs below it.
 	const CRect plot (axes.left, axes.top, axes.right, axes.bottom);
-	shownLabels = placeHandleLabels (handles, plot, axes.yForDb (0.0), labelKeepOut (context),
-	                                 {kHandleRadius, kHandleLabelHeight});
+	shownLabels = placeHandleLabels (handles, plot, axes.yForDb (0.0), keepOut, {kHandleRadius, kHandleLabelHeight});
 	for (const HandleLabel& label : shownLabels)
 		for (size_t name = 0; name < label.handles.size (); ++name)
 		{
