@@ -119,12 +119,15 @@ std::vector<Candidate> candidatesAround (const CRect& group, double width, doubl
 			boxes.push_back (box);
 		}
 
+	// Distances to a 64th of a unit, so that places equally near by construction tie whatever
+	// the rounding of the positions, and the order of preference decides.
+	auto quantised = [] (double distance) { return std::round (distance * 64.0) / 64.0; };
 	std::vector<Candidate> candidates;
 	for (const CRect& box : boxes)
 	{
 		const CRect placed = clampedInto (box, plot);
-		candidates.push_back ({placed, gapBetween (placed, group),
-		                       std::hypot (placed.getCenter ().x - centre.x, placed.getCenter ().y - centre.y),
+		candidates.push_back ({placed, quantised (gapBetween (placed, group)),
+		                       quantised (std::hypot (placed.getCenter ().x - centre.x, placed.getCenter ().y - centre.y)),
 		                       int (candidates.size ())});
 	}
 	std::sort (candidates.begin (), candidates.end (), [] (const Candidate& a, const Candidate& b) {

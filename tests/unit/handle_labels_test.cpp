@@ -57,6 +57,7 @@ TEST (HandleLabels, LoneHandleTakesTheFirstFreeSideInOrder)
 		std::vector<CRect> keepOut {};
 	} cases[] = {
 	    {"in the open above the 0 dB line: above", open, {}, Side::above},
+	    {"off whole units above the 0 dB line: above", CPoint (357.37, 121.61), {}, Side::above},
 	    {"a cut: below", CPoint (400., kBaseline + 60.), {}, Side::below},
 	    {"at the plot's top: below", CPoint (400., kPlot.top + 3.), {}, Side::below},
 	    {"a cut at the plot's bottom: above", CPoint (400., kPlot.bottom - 2.), {}, Side::above},
