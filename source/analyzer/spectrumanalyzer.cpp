@@ -225,12 +225,14 @@ void SpectrumAnalyzer::readCurve (SpectrumChannel channel, const double* frequen
 		const size_t after = i + 1 < count ? i + 1 : i;
 		const double spacing = after > before ? (frequencies[after] - frequencies[before]) / double (after - before) : 0.0;
 		const double position = size > 0 && frequency > 0.0 ? frequency / binWidth () : 0.0;
-		const auto bin = static_cast<size_t> (position);
-		if (!(spacing > 0.0 && spacing < binWidth ()) || bin < 1 || bin + 1 >= binCount ())
+		const bool betweenBins = spacing > 0.0 && spacing < binWidth () && position >= 1.0 &&
+		                         position + 1.0 < static_cast<double> (binCount ());
+		if (!betweenBins)
 		{
 			levelsDb[i] = static_cast<float> (smoothedLevel (source, frequency));
 			continue;
 		}
+		const auto bin = static_cast<size_t> (position);
 		if (bin != lowerBin)
 		{
 			lowerDb = lowerBin != 0 && bin == lowerBin + 1 ? upperDb : smoothedLevel (source, double (bin) * binWidth ());
