@@ -148,8 +148,8 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 	analyzer.readCurve (SpectrumChannel::input, columnHz.data (), columns, inputDb.data ());
 	analyzer.readCurve (SpectrumChannel::output, columnHz.data (), columns, outputDb.data ());
 
-	// Levels stay between pixels: the toolkit covers a pixel that an edge crosses in part, which
-	// draws the curve's slopes without steps.
+	// Levels stay between pixels: the toolkit blends a pixel that an edge crosses by the area
+	// covered, which draws the curve's slopes without steps.
 	context.setFillColor (kOutputFill);
 	for (size_t column = 0; column < columns; ++column)
 	{
