@@ -1,7 +1,7 @@
 // The analyzer's costs: process() with an editor reading the spectrum (the tap copying every
 // block into the ring) against the same without an editor, and one frame of the editor at
-// 48 kHz (the analysis of a hop of new audio and the redraw of the display). The summary after
-// the table gives the ratio and the frame time.
+// 48 kHz (the analysis of a hop of new audio and the redraw of the display), at 100 % and at
+// 200 %. The summary after the table gives the ratio and the frame times.
 #include "controller/plugcontroller.h"
 #include "editor/kvanalyzerdisplay.h"
 #include "params/parameters.h"
@@ -109,7 +109,7 @@ void processBlocks (benchmark::State& state, bool editorOpen)
 	                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void editorFrame (benchmark::State& state)
+void editorFrame (benchmark::State& state, double zoom)
 {
 	VSTGUI::getPlatformFactory ().setResourceBasePath (KV_RESOURCE_DIR);
 	Session session;
@@ -121,6 +121,7 @@ void editorFrame (benchmark::State& state)
 		return;
 	}
 	VSTGUI::CFrame& frame = *editor->getFrame ();
+	frame.setScaleFactor (zoom);
 	frame.render ();
 	for (auto _ : state)
 	{
@@ -154,6 +155,8 @@ public:
 		if (const double* frame = find ("editor_frame_48k"))
 			std::printf ("editor frame at 48 kHz (one analysis and the display redrawn): %.3f ms (target 3 ms at "
 			             "most)\n", *frame * 1e3);
+		if (const double* frame = find ("editor_frame_48k/zoom_200"))
+			std::printf ("the same at 200 %% (four times the pixels): %.3f ms\n", *frame * 1e3);
 	}
 };
 
@@ -166,7 +169,10 @@ int main (int argc, char** argv)
 		return 1;
 	benchmark::RegisterBenchmark ("process/no_editor", [] (benchmark::State& state) { processBlocks (state, false); });
 	benchmark::RegisterBenchmark ("process/editor_open", [] (benchmark::State& state) { processBlocks (state, true); });
-	benchmark::RegisterBenchmark ("editor_frame_48k", editorFrame)->Unit (benchmark::kMillisecond);
+	benchmark::RegisterBenchmark ("editor_frame_48k", [] (benchmark::State& state) { editorFrame (state, 1.0); })
+	    ->Unit (benchmark::kMillisecond);
+	benchmark::RegisterBenchmark ("editor_frame_48k/zoom_200", [] (benchmark::State& state) { editorFrame (state, 2.0); })
+	    ->Unit (benchmark::kMillisecond);
 	SummaryReporter reporter;
 	benchmark::RunSpecifiedBenchmarks (&reporter);
 	reporter.printSummary ();

@@ -181,32 +181,66 @@ double SpectrumAnalyzer::powerBelow (const Channel& channel, double position) co
 	return channel.cumulative[whole] + (whole < channel.held.size () ? part * channel.held[whole] : 0.0);
 }
 
+double SpectrumAnalyzer::smoothedLevel (const Channel& source, double frequency) const
+{
+	if (size == 0 || !(frequency > 0.0))
+		return kFloorDb;
+	const double halfWidth = std::exp2 (kSmoothingOctaves / 2.0);
+	const double centre = frequency / binWidth ();
+	double low = frequency / halfWidth / binWidth ();
+	double high = frequency * halfWidth / binWidth ();
+	// Where the band is narrower than a bin, read one bin's width around the centre: a
+	// level interpolated between the neighbouring bins.
+	if (high - low < 1.0)
+	{
+		low = centre - 0.5;
+		high = centre + 0.5;
+	}
+	const double mean = std::max (0.0, powerBelow (source, high) - powerBelow (source, low)) / (high - low);
+	const double tilt = kTiltDbPerOctave * std::log2 (frequency / kTiltPivotHz);
+	return toDb (mean) + tilt;
+}
+
 void SpectrumAnalyzer::readSmoothed (SpectrumChannel channel, const double* frequencies, size_t count,
                                      float* levelsDb) const
 {
 	const Channel& source = channelFor (channel);
-	const double halfWidth = std::exp2 (kSmoothingOctaves / 2.0);
+	for (size_t i = 0; i < count; ++i)
+		levelsDb[i] = static_cast<float> (smoothedLevel (source, frequencies[i]));
+}
+
+void SpectrumAnalyzer::readCurve (SpectrumChannel channel, const double* frequencies, size_t count,
+                                  float* levelsDb) const
+{
+	const Channel& source = channelFor (channel);
+	// The bin centres around the last point that lay between bins, and their levels: the
+	// points between two bins share them. Bin 0 is never the lower one: none read yet.
+	size_t lowerBin = 0;
+	double lowerDb = 0.0;
+	double upperDb = 0.0;
 	for (size_t i = 0; i < count; ++i)
 	{
 		const double frequency = frequencies[i];
-		if (size == 0 || !(frequency > 0.0))
+		const size_t before = i > 0 ? i - 1 : i;
+		const size_t after = i + 1 < count ? i + 1 : i;
+		const double spacing = after > before ? (frequencies[after] - frequencies[before]) / double (after - before) : 0.0;
+		const double position = size > 0 && frequency > 0.0 ? frequency / binWidth () : 0.0;
+		const bool betweenBins = spacing > 0.0 && spacing < binWidth () && position >= 1.0 &&
+		                         position + 1.0 < static_cast<double> (binCount ());
+		if (!betweenBins)
 		{
-			levelsDb[i] = static_cast<float> (kFloorDb);
+			levelsDb[i] = static_cast<float> (smoothedLevel (source, frequency));
 			continue;
 		}
-		const double centre = frequency / binWidth ();
-		double low = frequency / halfWidth / binWidth ();
-		double high = frequency * halfWidth / binWidth ();
-		// Where the band is narrower than a bin, read one bin's width around the centre: a
-		// level interpolated between the neighbouring bins.
-		if (high - low < 1.0)
+		const auto bin = static_cast<size_t> (position);
+		if (bin != lowerBin)
 		{
-			low = centre - 0.5;
-			high = centre + 0.5;
+			lowerDb = lowerBin != 0 && bin == lowerBin + 1 ? upperDb : smoothedLevel (source, double (bin) * binWidth ());
+			upperDb = smoothedLevel (source, double (bin + 1) * binWidth ());
+			lowerBin = bin;
 		}
-		const double mean = std::max (0.0, powerBelow (source, high) - powerBelow (source, low)) / (high - low);
-		const double tilt = kTiltDbPerOctave * std::log2 (frequency / kTiltPivotHz);
-		levelsDb[i] = static_cast<float> (toDb (mean) + tilt);
+		const double share = std::log (position / double (bin)) / std::log (double (bin + 1) / double (bin));
+		levelsDb[i] = static_cast<float> (lowerDb + share * (upperDb - lowerDb));
 	}
 }
 

@@ -61,11 +61,18 @@ public:
 	    kSmoothingOctaves around each, in dBFS, plus the tilt. */
 	void readSmoothed (SpectrumChannel channel, const double* frequencies, size_t count,
 	                   float* levelsDb) const;
+	/** Levels for drawing a curve through ascending frequencies (a display's pixel columns):
+	    readSmoothed's where the points lie a bin or more apart; where they lie closer, the
+	    smoothed levels at the centres of the two bins around each point, interpolated in dB
+	    along log frequency, so that the curve does not step from bin to bin. */
+	void readCurve (SpectrumChannel channel, const double* frequencies, size_t count, float* levelsDb) const;
 
 private:
 	struct Channel;
 	void analyse ();
 	void analyseChannel (Channel& channel);
+	/** The drawing's level at a frequency: readSmoothed's for one point. */
+	double smoothedLevel (const Channel& source, double frequency) const;
 	/** Power summed over bins [0, position) with linear interpolation inside a bin. */
 	double powerBelow (const Channel& channel, double position) const;
 	const Channel& channelFor (SpectrumChannel channel) const;

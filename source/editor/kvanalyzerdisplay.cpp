@@ -3,6 +3,7 @@
 #include "vstgui/lib/cdrawcontext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace kv {
@@ -106,8 +107,11 @@ CRect KvAnalyzerDisplay::switchRect ()
 
 float KvAnalyzerDisplay::outputLevelAt (int column) const
 {
-	return column >= 0 && static_cast<size_t> (column) < outputDb.size () ? outputDb[static_cast<size_t> (column)]
-	                                                                      : static_cast<float> (SpectrumAnalyzer::kFloorDb);
+	// The pixel column under the centre of the axes' column.
+	const double x = drawnAxes.left + column + 0.5;
+	const double pixel = std::floor ((x - firstPixelX) / pixelWidth);
+	return column >= 0 && pixel >= 0.0 && pixel < double (outputDb.size ()) ? outputDb[static_cast<size_t> (pixel)]
+	                                                                        : static_cast<float> (SpectrumAnalyzer::kFloorDb);
 }
 
 double KvAnalyzerDisplay::yForLevel (const ResponseAxes& axes, double db) const
@@ -120,46 +124,96 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 {
 	if (!shown || !isAnalyzerAvailable ())
 		return;
-	const auto columns = static_cast<size_t> (std::max (axes.columnCount (), 0));
-	if (columnHz.size () != columns || (columns > 0 && (columnHz.front () != axes.hzForColumn (0) ||
-	                                                    columnHz.back () != axes.hzForColumn (int (columns) - 1))))
+	// One value per pixel of the buffer, not per unit, so that a zoomed editor draws the curve
+	// as finely as it shows it; columns on whole pixels, so that neighbours never blend twice.
+	const double scale = context.getScaleFactor ();
+	const double offset = context.getOffset ().x;
+	const double firstPixel = std::ceil ((axes.left + offset) * scale);
+	const double pixels = std::max (std::floor ((axes.right + offset) * scale) - firstPixel, 0.0);
+	const double pixelX = firstPixel / scale - offset;
+	if (columnHz.size () != size_t (pixels) || pixelX != firstPixelX || 1.0 / scale != pixelWidth ||
+	    axes.left != drawnAxes.left || axes.right != drawnAxes.right || axes.highHz != drawnAxes.highHz)
 	{
-		columnHz.resize (columns);
-		for (size_t column = 0; column < columns; ++column)
-			columnHz[column] = axes.hzForColumn (static_cast<int> (column));
-		inputDb.resize (columns);
-		outputDb.resize (columns);
+		drawnAxes = axes;
+		firstPixelX = pixelX;
+		pixelWidth = 1.0 / scale;
+		columnHz.resize (size_t (pixels));
+		for (size_t column = 0; column < columnHz.size (); ++column)
+			columnHz[column] = axes.hzForX (firstPixelX + (double (column) + 0.5) * pixelWidth);
+		inputDb.resize (columnHz.size ());
+		outputDb.resize (columnHz.size ());
 	}
+	const size_t columns = columnHz.size ();
 	const SpectrumAnalyzer& analyzer = feed->analyzer ();
-	analyzer.readSmoothed (SpectrumChannel::input, columnHz.data (), columns, inputDb.data ());
-	analyzer.readSmoothed (SpectrumChannel::output, columnHz.data (), columns, outputDb.data ());
+	analyzer.readCurve (SpectrumChannel::input, columnHz.data (), columns, inputDb.data ());
+	analyzer.readCurve (SpectrumChannel::output, columnHz.data (), columns, outputDb.data ());
 
+	// Levels stay between pixels: the toolkit blends a pixel that an edge crosses by the area
+	// covered, which draws the curve's slopes without steps.
 	context.setFillColor (kOutputFill);
 	for (size_t column = 0; column < columns; ++column)
 	{
-		const CCoord x = axes.left + static_cast<CCoord> (column);
-		const CCoord y = std::round (yForLevel (axes, outputDb[column]));
+		const CCoord x = firstPixelX + double (column) * pixelWidth;
+		const CCoord y = yForLevel (axes, outputDb[column]);
 		if (y < axes.bottom)
-			context.drawRect (CRect (x, y, x + 1., axes.bottom), kDrawFilled);
+			context.drawRect (CRect (x, y, x + pixelWidth, axes.bottom), kDrawFilled);
 	}
-	// The input as a one-pixel line: per column, the pixels from the previous column's level to
-	// its own (whole pixels, so that the fill takes the fast path).
+	// The input as a line one unit thick: per column, from the previous column's level to its own.
 	context.setFillColor (kInputLine);
 	for (size_t column = 1; column < columns; ++column)
 	{
-		const CCoord y0 = std::round (yForLevel (axes, inputDb[column - 1]));
-		const CCoord y1 = std::round (yForLevel (axes, inputDb[column]));
+		const CCoord y0 = yForLevel (axes, inputDb[column - 1]);
+		const CCoord y1 = yForLevel (axes, inputDb[column]);
 		if (y1 < axes.bottom)
 		{
-			const CCoord x = axes.left + static_cast<CCoord> (column);
-			context.drawRect (CRect (x, std::min (y0, y1), x + 1., std::min (std::max (y0, y1) + 1., axes.bottom)), kDrawFilled);
+			const CCoord x = firstPixelX + double (column) * pixelWidth;
+			const CCoord top = std::min (y0, y1) - 0.5;
+			context.drawRect (CRect (x, top, x + pixelWidth, std::min (std::max (y0, y1) + 0.5, axes.bottom)), kDrawFilled);
 		}
 	}
 }
 
-void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
+CRect KvAnalyzerDisplay::noteRect ()
+{
+	const CRect toggle = switchRect ();
+	// After the legend, when there is one.
+	const CCoord left = toggle.right + 8. + (isAnalyzerAvailable () ? 106. : 0.);
+	return CRect (left, toggle.top, left + 160., toggle.bottom);
+}
+
+std::vector<KvAnalyzerDisplay::PlacedText> KvAnalyzerDisplay::scaleTexts ()
 {
 	const ResponseAxes& axes = getAxes ();
+	std::vector<PlacedText> texts;
+	if (!shown || !isAnalyzerAvailable ())
+		return texts;
+	for (double db = kHighestDb - kScaleStepDb; db > kLowestDb; db -= kScaleStepDb)
+	{
+		const CCoord y = yForLevel (axes, db);
+		char text[16];
+		std::snprintf (text, sizeof (text), "%g", db);
+		texts.push_back ({text, CRect (axes.right - 34., y - 7., axes.right - 3., y + 7.)});
+	}
+	texts.push_back ({"dBFS", CRect (axes.right - 40., axes.top + 2., axes.right - 3., axes.top + 15.)});
+	return texts;
+}
+
+std::vector<CRect> KvAnalyzerDisplay::labelKeepOut (CDrawContext& context)
+{
+	// The switch, the legend and the note, and the scale's texts as far as they reach.
+	context.setFont (noteFont ());
+	const CRect toggle = switchRect ();
+	const CRect note = noteRect ();
+	const CCoord end = shown ? note.left + context.getStringWidth (analyzerNote ()) : toggle.right;
+	std::vector<CRect> areas {CRect (toggle.left, toggle.top, end, toggle.bottom)};
+	for (const PlacedText& scale : scaleTexts ())
+		areas.push_back (CRect (scale.rect.right - context.getStringWidth (scale.text), scale.rect.top, scale.rect.right,
+		                        scale.rect.bottom));
+	return areas;
+}
+
+void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
+{
 	const CRect toggle = switchRect ();
 	context.setFont (noteFont ());
 	context.setFillColor (shown ? kSwitchOn : kSwitchOff);
@@ -170,11 +224,11 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 		return;
 
 	context.setFontColor (kNoteText);
-	CCoord left = toggle.right + 8.;
-	const CCoord middle = (toggle.top + toggle.bottom) / 2.;
 	if (isAnalyzerAvailable ())
 	{
 		// Legend: what the fill and the line are, and the tilt.
+		CCoord left = toggle.right + 8.;
+		const CCoord middle = (toggle.top + toggle.bottom) / 2.;
 		context.setFillColor (kOutputFill);
 		context.drawRect (CRect (left, middle - 4., left + 10., middle + 4.), kDrawFilled);
 		context.drawString ("output", CRect (left + 14., toggle.top, left + 52., toggle.bottom), kLeftText);
@@ -182,18 +236,10 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 		context.setFrameColor (kInputLine);
 		context.drawLine (CPoint (left, middle), CPoint (left + 10., middle));
 		context.drawString ("input", CRect (left + 14., toggle.top, left + 46., toggle.bottom), kLeftText);
-		left += 50.;
-		// The analyzer's scale at the right edge.
-		for (double db = kHighestDb - kScaleStepDb; db > kLowestDb; db -= kScaleStepDb)
-		{
-			const CCoord y = yForLevel (axes, db);
-			char text[16];
-			std::snprintf (text, sizeof (text), "%g", db);
-			context.drawString (text, CRect (axes.right - 34., y - 7., axes.right - 3., y + 7.), kRightText);
-		}
-		context.drawString ("dBFS", CRect (axes.right - 40., axes.top + 2., axes.right - 3., axes.top + 15.), kRightText);
+		for (const PlacedText& scale : scaleTexts ())
+			context.drawString (scale.text, scale.rect, kRightText);
 	}
-	context.drawString (analyzerNote (), CRect (left, toggle.top, left + 160., toggle.bottom), kLeftText);
+	context.drawString (analyzerNote (), noteRect (), kLeftText);
 }
 
 void KvAnalyzerDisplay::draw (CDrawContext* context)

@@ -47,18 +47,31 @@ public:
 
 protected:
 	~KvAnalyzerDisplay () noexcept override;
+	std::vector<VSTGUI::CRect> labelKeepOut (VSTGUI::CDrawContext& context) override;
 
 private:
 	/** Counts this display in as a reader while it is attached and shows the spectrum. */
 	void updateViewing ();
 	void drawSpectrum (VSTGUI::CDrawContext& context, const ResponseAxes& axes);
+	struct PlacedText
+	{
+		std::string text;
+		VSTGUI::CRect rect;
+	};
+	/** Where the note after the switch and the legend stands. */
+	VSTGUI::CRect noteRect ();
+	/** The analyzer scale's texts at the plot's right edge, when the spectrum shows. */
+	std::vector<PlacedText> scaleTexts ();
 	void drawScaleAndSwitch (VSTGUI::CDrawContext& context);
 	double yForLevel (const ResponseAxes& axes, double db) const;
 
 	std::shared_ptr<AnalyzerFeed> feed;
 	bool shown = true;
 	bool viewing = false;
-	// Per column of the axes: the frequency and the levels last read.
+	// Per pixel column of the last draw: the frequency and the levels last read.
+	ResponseAxes drawnAxes;
+	double firstPixelX = 0.0;  // the first column's left edge, in units
+	double pixelWidth = 1.0;   // in units
 	std::vector<double> columnHz;
 	std::vector<float> inputDb;
 	std::vector<float> outputDb;

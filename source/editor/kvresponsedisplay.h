@@ -4,6 +4,7 @@
 // controller, bracketed as the knobs do.
 #pragma once
 
+#include "editor/handlelabels.h"
 #include "editor/responseaxes.h"
 #include "engine/eqengine.h"
 
@@ -46,6 +47,7 @@ public:
 	static constexpr double kHandleRadius = 7.0;
 	/** A press this close to a handle's centre grabs it. */
 	static constexpr double kGrabRadius = 11.0;
+	static constexpr double kHandleLabelHeight = 14.0;
 
 	KvResponseDisplay (const VSTGUI::CRect& size, PlugController& controller,
 	                   const ResponseDisplayStyle& style = {});
@@ -66,6 +68,8 @@ public:
 	const std::vector<double>& getBandCurve (int band);
 	/** The centre of a band's handle: its frequency and range-scaled gain, within the plot. */
 	VSTGUI::CPoint handleCentre (int band);
+	/** The handles' name labels as the last draw placed them (handle indices are bands). */
+	const std::vector<HandleLabel>& getHandleLabels () const { return shownLabels; }
 
 	//--- what lies under a point (parent coordinates)
 	/** The band whose handle is nearest within the grab radius, or kNoBand. */
@@ -99,6 +103,9 @@ public:
 
 protected:
 	~KvResponseDisplay () noexcept override;
+	/** Areas of the plot that the handles' labels stay out of: what a subclass writes over it.
+	    It may change the context's font. */
+	virtual std::vector<VSTGUI::CRect> labelKeepOut (VSTGUI::CDrawContext& context);
 
 private:
 	// Room around the plot for the axis labels, in view units.
@@ -125,6 +132,7 @@ private:
 	void drawBandFills (VSTGUI::CDrawContext& context);
 	void drawCurve (VSTGUI::CDrawContext& context);
 	void drawHandles (VSTGUI::CDrawContext& context);
+	VSTGUI::CColor handleColour (int band) const;
 	void drawReadout (VSTGUI::CDrawContext& context, int band);
 	std::string valueText (Steinberg::Vst::ParamID id);
 	void setHoverBand (int band);
@@ -155,6 +163,7 @@ private:
 	std::vector<double> bandDb[kNumBands];
 	std::vector<double> totalDb;
 	std::vector<double> shownDb;
+	std::vector<HandleLabel> shownLabels;
 
 	// Mouse state.
 	int hoverBand = kNoBand;

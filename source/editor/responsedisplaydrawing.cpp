@@ -153,37 +153,47 @@ void KvResponseDisplay::drawCurve (CDrawContext& context)
 
 void KvResponseDisplay::drawHandles (CDrawContext& context)
 {
+	const std::vector<CRect> keepOut = labelKeepOut (context);
+	std::vector<LabelledHandle> handles (kNumBands);
 	context.setFont (style.handleFont);
 	for (int band = 0; band < kNumBands; ++band)
 	{
 		const CPoint centre = handleCentre (band);
+		handles[band] = {centre, context.getStringWidth (kBandNames[band])};
 		const CRect circle (centre.x - kHandleRadius, centre.y - kHandleRadius, centre.x + kHandleRadius,
 		                    centre.y + kHandleRadius);
 		const bool on = engine.slotEnabled[band] != 0;
-		const CColor colour = bypassed ? withAlpha (style.bands[band], kDimmedHandleAlpha) : style.bands[band];
 		context.setLineWidth (2.);
-		context.setFrameColor (colour);
-		context.setFillColor (on ? colour : style.background);
+		context.setFrameColor (handleColour (band));
+		context.setFillColor (on ? handleColour (band) : style.background);
 		context.drawEllipse (circle, on ? kDrawFilled : kDrawFilledAndStroked);
 		if (band == dragBand || band == hoverBand)
 		{
 			context.setFrameColor (style.curve);
 			context.drawEllipse (CRect (circle).extend (2., 2.), kDrawStroked);
 		}
-		// The name sits on the side away from the 0 dB line (a cut's below its handle), and
-		// inside the plot near its edges.
-		const CCoord above = centre.y - kHandleRadius - 15.;
-		const CCoord below = centre.y + kHandleRadius + 1.;
-		const bool cut = engine.slotGain[band] * engine.rangeFactor < 0.0;
-		CCoord labelTop = cut ? below : above;
-		if (labelTop < axes.top)
-			labelTop = below;
-		else if (labelTop + 14. > axes.bottom)
-			labelTop = above;
-		context.setFontColor (colour);
-		context.drawString (kBandNames[band], CRect (centre.x - 20., labelTop, centre.x + 20., labelTop + 14.),
-		                    kCenterText);
 	}
+	// Names are drawn after every handle, so that no handle covers one; a cut's hangs below it.
+	const CRect plot (axes.left, axes.top, axes.right, axes.bottom);
+	shownLabels = placeHandleLabels (handles, plot, axes.yForDb (0.0), keepOut, {kHandleRadius, kHandleLabelHeight});
+	for (const HandleLabel& label : shownLabels)
+		for (size_t name = 0; name < label.handles.size (); ++name)
+		{
+			const int band = label.handles[name];
+			context.setFontColor (handleColour (band));
+			context.drawString (kBandNames[band],
+			                    CRect (label.nameLefts[name], label.box.top, label.box.right, label.box.bottom), kLeftText);
+		}
+}
+
+std::vector<CRect> KvResponseDisplay::labelKeepOut (CDrawContext&)
+{
+	return {};
+}
+
+CColor KvResponseDisplay::handleColour (int band) const
+{
+	return bypassed ? withAlpha (style.bands[band], kDimmedHandleAlpha) : style.bands[band];
 }
 
 std::string KvResponseDisplay::valueText (ParamID id)

@@ -1,6 +1,7 @@
-// Renders the plug-in's editor headless at its default size into a PNG file, with the
-// controller showing a processor with a few bands set, connected to it and playing two seconds
-// of the built-in test signal (its pink noise) for the analyzer.
+// Renders the plug-in's editor headless into a PNG file as a new instance shows it: every
+// parameter at its default, the controller connected to its processor, which plays two seconds
+// of the built-in test signal (its pink noise) for the analyzer. At 100 % the whole editor; at
+// another zoom the area asked for (in the editor's units), to show the drawing's detail.
 #include "controller/plugcontroller.h"
 #include "processor/plugprocessor.h"
 
@@ -16,7 +17,9 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace Steinberg;
@@ -47,13 +50,37 @@ void play (kv::PlugProcessor& processor, VSTGUI::CFrame& frame)
 	}
 }
 
+/** Writes the frame's pixels under an area given in units. */
+bool writeArea (VSTGUI::CFrame& frame, const VSTGUI::CRect& area, const char* path)
+{
+	frame.render ();
+	const VSTGUI::PixelBuffer& pixels = frame.getPixelBuffer ();
+	const double zoom = frame.getScaleFactor ();
+	const int left = std::clamp (int (area.left * zoom), 0, pixels.getWidth ());
+	const int top = std::clamp (int (area.top * zoom), 0, pixels.getHeight ());
+	const int right = std::clamp (int (area.right * zoom), left, pixels.getWidth ());
+	const int bottom = std::clamp (int (area.bottom * zoom), top, pixels.getHeight ());
+	VSTGUI::PixelBuffer cut (right - left, bottom - top);
+	for (int y = top; y < bottom; ++y)
+		std::copy (pixels.row (y) + left, pixels.row (y) + right, cut.row (y - top));
+	return cut.writePNG (path);
+}
+
 } // namespace
 
 int main (int argc, char** argv)
 {
-	if (argc != 3)
+	double zoom = 1.0;
+	VSTGUI::CRect area;
+	if (argc == 8)
 	{
-		std::fprintf (stderr, "usage: %s RESOURCE_FOLDER OUTPUT.png\n", argv[0]);
+		zoom = std::atof (argv[3]);
+		area = VSTGUI::CRect (VSTGUI::CPoint (std::atof (argv[4]), std::atof (argv[5])),
+		                      VSTGUI::CPoint (std::atof (argv[6]), std::atof (argv[7])));
+	}
+	if ((argc != 3 && argc != 8) || !(zoom >= 1.0 && zoom <= 4.0))
+	{
+		std::fprintf (stderr, "usage: %s RESOURCE_FOLDER OUTPUT.png [ZOOM LEFT TOP WIDTH HEIGHT]\n", argv[0]);
 		return 2;
 	}
 	VSTGUI::getPlatformFactory ().setResourceBasePath (argv[1]);
@@ -61,22 +88,10 @@ int main (int argc, char** argv)
 	Vst::HostApplication host;
 	auto processor = owned (new kv::PlugProcessor);
 	processor->initialize (&host);
-	processor->params.bands[0].gain = 0.625;  // a few bands at work, as a musician sets them
-	processor->params.bands[1].gain = 0.6875;
-	processor->params.bands[1].frequency = 0.35;
-	processor->params.bands[2].gain = 0.42;
-	processor->params.bands[2].frequency = 0.12;
-	processor->params.bands[3].gain = 0.3;
-	processor->params.bands[3].q = 0.8;
-	processor->params.bands[4].gain = 0.66;
-	processor->params.bands[4].frequency = 0.8;
-	processor->params.bands[4].q = 0.2;
-	processor->params.bands[5].gain = 0.6;
-	processor->params.bands[5].enabled = false;
+	// As a host does: the controller takes the fresh processor's state.
 	auto state = owned (new MemoryStream);
 	processor->getState (state);
 	state->seek (0, IBStream::kIBSeekSet, nullptr);
-
 	auto controller = owned (new kv::PlugController);
 	controller->initialize (&host);
 	controller->setComponentState (state);
@@ -93,8 +108,10 @@ int main (int argc, char** argv)
 		std::fprintf (stderr, "the editor cannot open: is %s the resource folder?\n", argv[1]);
 		return 1;
 	}
-	play (*processor, *editor->getFrame ());
-	const bool written = editor->getFrame ()->renderToPNG (argv[2]);
+	VSTGUI::CFrame& frame = *editor->getFrame ();
+	frame.setScaleFactor (zoom);
+	play (*processor, frame);
+	const bool written = area.isEmpty () ? frame.renderToPNG (argv[2]) : writeArea (frame, area, argv[2]);
 	editor->removed ();
 	processor->setActive (false);
 	processor->disconnect (peer);

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -25,6 +27,15 @@ std::vector<float> sine (double frequency, double dbfs, double rate, size_t coun
 void feedBoth (SpectrumAnalyzer& analyzer, const std::vector<float>& samples)
 {
 	analyzer.feed (samples.data (), samples.data (), samples.size ());
+}
+
+/** The frequencies of a display's pixel columns from 20 Hz to 20 kHz, at their centres. */
+std::vector<double> columnFrequencies (size_t columns)
+{
+	std::vector<double> frequencies (columns);
+	for (size_t column = 0; column < columns; ++column)
+		frequencies[column] = 20.0 * std::pow (1000.0, (double (column) + 0.5) / double (columns));
+	return frequencies;
 }
 
 size_t loudestBin (const SpectrumAnalyzer& analyzer, SpectrumChannel channel)
@@ -152,6 +163,81 @@ TEST (SpectrumAnalyzer, DrawingIsSmoothedAndTiltedForPinkNoise)
 	analyzer.readSmoothed (SpectrumChannel::output, &pivot, 1, &level);
 	EXPECT_LT (level, -12.0f);
 	EXPECT_GT (level, -24.0f);
+}
+
+// The columns of the editor's plot at 100 % and at 200 %.
+constexpr size_t kColumnCounts[] = {761, 1522};
+
+TEST (SpectrumAnalyzer, CurveRunsStraightBetweenBinsWhereColumnsAreCloserThanBins)
+{
+	constexpr double rate = 48000.0;
+	SpectrumAnalyzer analyzer;
+	analyzer.configure (rate);
+	// Noise with low tones on it: neighbouring low bins differ by tens of dB.
+	std::mt19937 generator (3);
+	std::normal_distribution<float> noise (0.0f, 0.01f);
+	std::vector<float> samples = sine (47.0, -6.0, rate, 4096 * 4);
+	const std::vector<float> second = sine (131.0, -20.0, rate, samples.size ());
+	for (size_t i = 0; i < samples.size (); ++i)
+		samples[i] += second[i] + noise (generator);
+	feedBoth (analyzer, samples);
+
+	const double binWidth = analyzer.binWidth ();
+	auto knotDb = [&] (size_t bin) {
+		const double frequency = double (bin) * binWidth;
+		float level = 0.0f;
+		analyzer.readSmoothed (SpectrumChannel::output, &frequency, 1, &level);
+		return double (level);
+	};
+	for (const size_t columns : kColumnCounts)
+	{
+		const std::vector<double> frequencies = columnFrequencies (columns);
+		std::vector<float> levels (columns);
+		analyzer.readCurve (SpectrumChannel::output, frequencies.data (), columns, levels.data ());
+		// From column to column the level changes no faster, along log frequency, than the
+		// straight line between the bins around them: no flat runs ended by jumps.
+		size_t checked = 0;
+		for (size_t column = 0; column + 1 < columns && frequencies[column + 1] - frequencies[column] < binWidth; ++column)
+		{
+			const auto firstBin = static_cast<size_t> (frequencies[column] / binWidth);
+			const auto lastBin = static_cast<size_t> (frequencies[column + 1] / binWidth) + 1;
+			double steepest = 0.0;
+			for (size_t bin = firstBin; bin < lastBin; ++bin)
+				steepest = std::max (steepest, std::abs (knotDb (bin + 1) - knotDb (bin)) /
+				                                   std::log (double (bin + 1) / double (bin)));
+			const double step = std::abs (double (levels[column + 1]) - double (levels[column]));
+			ASSERT_LE (step, steepest * std::log (frequencies[column + 1] / frequencies[column]) + 1e-3)
+			    << columns << " columns, " << frequencies[column] << " Hz";
+			++checked;
+		}
+		EXPECT_GT (checked, columns / 3) << "columns lie closer than bins up to about 1 kHz";
+		// Where columns lie a bin or more apart the smoothing's level stands as it was.
+		std::vector<float> smoothed (columns);
+		analyzer.readSmoothed (SpectrumChannel::output, frequencies.data (), columns, smoothed.data ());
+		EXPECT_EQ (levels.back (), smoothed.back ());
+	}
+}
+
+TEST (SpectrumAnalyzer, CurvePeaksAtALowTonesColumnAndLevel)
+{
+	constexpr double rate = 48000.0;
+	for (const double frequency : {46.875, 70.3125, 117.1875})
+		for (const size_t columns : kColumnCounts)
+		{
+			SCOPED_TRACE (std::to_string (frequency) + " Hz, " + std::to_string (columns) + " columns");
+			SpectrumAnalyzer analyzer;
+			analyzer.configure (rate);
+			feedBoth (analyzer, sine (frequency, -12.0, rate, 4096 * 2));
+			const std::vector<double> frequencies = columnFrequencies (columns);
+			std::vector<float> levels (columns);
+			analyzer.readCurve (SpectrumChannel::output, frequencies.data (), columns, levels.data ());
+			const auto peak = static_cast<size_t> (std::max_element (levels.begin (), levels.end ()) - levels.begin ());
+			const double columnStep = std::log (frequencies[1] / frequencies[0]);
+			EXPECT_LE (std::abs (std::log (frequencies[peak] / frequency)), columnStep);
+			float level = 0.0f;
+			analyzer.readSmoothed (SpectrumChannel::output, &frequency, 1, &level);
+			EXPECT_NEAR (levels[peak], level, 0.5);
+		}
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // its mappings round-trip; mouse gestures on handles are bracketed edits of the right values;
 // it follows the host, state loads and rate changes, and does no work when nothing changed.
 #include "controller/plugcontroller.h"
+#include "editor/kvanalyzerdisplay.h"
 #include "editor/kvresponsedisplay.h"
 #include "params/parameters.h"
 #include "params/peermessages.h"
 #include "params/statestream.h"
 
 #include "forwardingpeer.h"
+#include "handlelabelchecks.h"
 #include "processortestkit.h"
 
 #include "componenthandler.h"
@@ -498,6 +500,71 @@ TEST_F (ResponseDisplay, SwitchedOffBandsHaveHollowHandlesAndTheLayerBehindTheCu
 	const CColor hollow = pixelAt (centre);
 	EXPECT_NE (filled, hollow);
 	EXPECT_GT (int (filled.green), int (hollow.green) + 60) << "MF2's colour is mostly green";
+}
+
+TEST_F (ResponseDisplay, BandLabelsNeverPileUp)
+{
+	auto* analyzer = dynamic_cast<KvAnalyzerDisplay*> (display);
+	ASSERT_NE (analyzer, nullptr);
+	// A band's frequency at a distance in view units from MF1's handle.
+	auto besideMf1 = [&] (int band, double dx) {
+		return display->frequencyValueAt (band, display->handleCentre (1).x + dx);
+	};
+	struct Case
+	{
+		const char* name;
+		std::function<void ()> settings;
+		std::vector<std::vector<int>> labels;  // the bands each label names, left to right
+	};
+	const Case cases[] = {
+	    {"defaults", [] {}, {{0}, {1, 2, 3, 4}, {5}}},
+	    {"MF2 a few units from MF1, MF3 a name's width away", [&] {
+		     set (ParamIds::frequency (4), 0.8);
+		     set (ParamIds::frequency (2), besideMf1 (2, 3.));
+		     set (ParamIds::frequency (3), besideMf1 (3, 20.));
+	     },
+	     {{0}, {1, 2}, {3}, {4}, {5}}},
+	    {"a band at each edge of the plot", [&] {
+		     set (ParamIds::frequency (0), 0.0);
+		     set (ParamIds::gain (0), 1.0);
+		     set (ParamIds::frequency (1), 0.0);
+		     set (ParamIds::gain (1), 0.0);
+		     set (ParamIds::frequency (4), 1.0);
+		     set (ParamIds::gain (4), 1.0);
+		     set (ParamIds::frequency (5), 1.0);
+		     set (ParamIds::gain (5), 0.0);
+	     },
+	     {{0}, {1}, {2, 3}, {4}, {5}}},
+	    {"all six on one spot", [&] {
+		     for (int band = 0; band < kNumBands; ++band)
+			     set (ParamIds::frequency (band), display->frequencyValueAt (band, display->getAxes ().xForHz (1000.)));
+	     },
+	     {{0, 1, 2, 3, 4, 5}}},
+	};
+	for (const Case& test : cases)
+	{
+		SCOPED_TRACE (test.name);
+		for (int band = 0; band < kNumBands; ++band)
+			for (const Vst::ParamID id : {ParamIds::frequency (band), ParamIds::gain (band)})
+				set (id, controller->getParameterObject (id)->getInfo ().defaultNormalizedValue);
+		test.settings ();
+		frame ().render ();
+		std::vector<CPoint> centres;
+		for (int band = 0; band < kNumBands; ++band)
+			centres.push_back (display->handleCentre (band));
+		const ResponseAxes& axes = display->getAxes ();
+		const auto& labels = display->getHandleLabels ();
+		expectLabelsApartAndNear (labels, centres, CRect (axes.left, axes.top, axes.right, axes.bottom),
+		                          KvResponseDisplay::kHandleRadius);
+		std::vector<std::vector<int>> named;
+		for (const HandleLabel& label : labels)
+		{
+			named.push_back (label.handles);
+			EXPECT_FALSE (label.box.rectOverlap (analyzer->switchRect ())) << "a label over the analyzer's switch";
+		}
+		EXPECT_EQ (named, test.labels);
+	}
+	EXPECT_EQ (display->bandAt (display->handleCentre (0)), kNumBands - 1) << "the topmost handle of a pile takes a press";
 }
 
 TEST_F (ResponseDisplay, HoveringAHandleShowsTheReadoutUntilThePointerLeaves)

@@ -1,0 +1,148 @@
+// The placement of the response display's handle labels as plain geometry: the order of
+// preference around a lone handle, one label for handles on one spot, and no collisions in
+// crowds of handles anywhere in the plot.
+#include "editor/handlelabels.h"
+
+#include "handlelabelchecks.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kv {
+namespace {
+
+using VSTGUI::CPoint;
+using VSTGUI::CRect;
+
+const CRect kPlot (30., 9., 791., 400.);
+const double kBaseline = (kPlot.top + kPlot.bottom) / 2.;
+constexpr double kRadius = HandleLabelGeometry {}.handleRadius;
+constexpr double kNameWidth = 24.;
+
+std::vector<LabelledHandle> handlesAt (const std::vector<CPoint>& centres)
+{
+	std::vector<LabelledHandle> handles;
+	for (const CPoint& centre : centres)
+		handles.push_back ({centre, kNameWidth});
+	return handles;
+}
+
+enum class Side
+{
+	above,
+	below,
+	right,
+	left
+};
+
+Side sideOf (const CRect& box, const CPoint& handle)
+{
+	if (box.bottom <= handle.y - kRadius)
+		return Side::above;
+	if (box.top >= handle.y + kRadius)
+		return Side::below;
+	return box.left >= handle.x ? Side::right : Side::left;
+}
+
+TEST (HandleLabels, LoneHandleTakesTheFirstFreeSideInOrder)
+{
+	const CPoint open (400., 150.);
+	const struct
+	{
+		const char* name;
+		CPoint handle;            // the handle whose label is looked at, placed last
+		std::vector<CPoint> others;  // handles placed before it
+		Side side;
+		std::vector<CRect> keepOut {};
+	} cases[] = {
+	    {"in the open above the 0 dB line: above", open, {}, Side::above},
+	    {"off whole units above the 0 dB line: above", CPoint (357.37, 121.61), {}, Side::above},
+	    {"a cut: below", CPoint (400., kBaseline + 60.), {}, Side::below},
+	    {"at the plot's top: below", CPoint (400., kPlot.top + 3.), {}, Side::below},
+	    {"a cut at the plot's bottom: above", CPoint (400., kPlot.bottom - 2.), {}, Side::above},
+	    {"a neighbour's label above it: below", open, {open + CPoint (-16., 0.)}, Side::below},
+	    {"handles just above and below it: beside", open,
+	     {open + CPoint (0., -20.), open + CPoint (0., 20.)}, Side::right},
+	    {"text written over the plot above it: below", open, {}, Side::below,
+	     {CRect (open.x - 50., open.y - 30., open.x + 50., open.y - 10.)}},
+	};
+	for (const auto& test : cases)
+	{
+		SCOPED_TRACE (test.name);
+		std::vector<CPoint> centres = test.others;
+		centres.push_back (test.handle);
+		const auto labels = placeHandleLabels (handlesAt (centres), kPlot, kBaseline, test.keepOut);
+		expectLabelsApartAndNear (labels, centres, kPlot, kRadius);
+		ASSERT_EQ (labels.size (), centres.size ());
+		const CRect& box = labels.back ().box;
+		EXPECT_EQ (sideOf (box, test.handle), test.side);
+		EXPECT_LE (gapBetween (box, CRect (test.handle.x - kRadius, test.handle.y - kRadius, test.handle.x + kRadius,
+		                                   test.handle.y + kRadius)),
+		           HandleLabelGeometry {}.clearance)
+		    << "right next to the handle";
+	}
+}
+
+TEST (HandleLabels, HandlesOnOneSpotShareOneLabelNamedLeftToRight)
+{
+	// Circles that overlap, one at a time, chain into one group; the fourth stands apart.
+	const std::vector<CPoint> centres {CPoint (300., 200.), CPoint (290., 203.), CPoint (303., 195.),
+	                                   CPoint (330., 200.)};
+	std::vector<LabelledHandle> handles = handlesAt (centres);
+	handles[1].nameWidth = 18.;
+	const auto labels = placeHandleLabels (handles, kPlot, kBaseline);
+	expectLabelsApartAndNear (labels, centres, kPlot, kRadius);
+	ASSERT_EQ (labels.size (), 2u);
+	EXPECT_EQ (labels[0].handles, (std::vector<int> {1, 0, 2}));
+	EXPECT_EQ (labels[1].handles, (std::vector<int> {3}));
+	const HandleLabel& shared = labels[0];
+	ASSERT_EQ (shared.nameLefts.size (), 3u);
+	for (size_t name = 0; name < shared.handles.size (); ++name)
+	{
+		const double end = shared.nameLefts[name] + handles[shared.handles[name]].nameWidth;
+		EXPECT_GE (shared.nameLefts[name], shared.box.left);
+		EXPECT_LE (end, shared.box.right);
+		if (name + 1 < shared.handles.size ())
+			EXPECT_LT (end, shared.nameLefts[name + 1]) << "names stand apart";
+	}
+}
+
+TEST (HandleLabels, CrowdsAnywhereInThePlotKeepEveryLabelFree)
+{
+	std::mt19937 random (24);
+	std::uniform_real_distribution<double> x (kPlot.left, kPlot.right);
+	std::uniform_real_distribution<double> y (kPlot.top, kPlot.bottom);
+	std::uniform_real_distribution<double> near (-30., 30.);
+	std::uniform_real_distribution<double> width (14., 30.);
+	std::uniform_int_distribution<int> pick (0, 5);
+	for (int trial = 0; trial < 400; ++trial)
+	{
+		// Six handles: some spread over the plot, some crowding one spot, some on another's.
+		std::vector<LabelledHandle> handles;
+		const CPoint spot (x (random), y (random));
+		for (int handle = 0; handle < 6; ++handle)
+		{
+			CPoint centre;
+			switch (trial % 3 == 0 ? 0 : pick (random) % 3)
+			{
+				case 0: centre = CPoint (x (random), y (random)); break;
+				case 1: centre = spot + CPoint (near (random), near (random)); break;
+				default: centre = handle > 0 ? handles[pick (random) % handle].centre : spot; break;
+			}
+			centre.x = std::clamp (centre.x, kPlot.left, kPlot.right);
+			centre.y = std::clamp (centre.y, kPlot.top, kPlot.bottom);
+			handles.push_back ({centre, width (random)});
+		}
+		std::vector<CPoint> centres;
+		for (const LabelledHandle& handle : handles)
+			centres.push_back (handle.centre);
+		SCOPED_TRACE ("trial " + std::to_string (trial));
+		expectLabelsApartAndNear (placeHandleLabels (handles, kPlot, kBaseline), centres, kPlot, kRadius);
+		if (HasFailure ())
+			break;
+	}
+}
+
+} // namespace
+} // namespace kv
