@@ -3,6 +3,7 @@
 #pragma once
 
 #include "analyzer/analyzerfeed.h"
+#include "engine/bandlistener.h"
 #include "engine/plugparams.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
@@ -44,6 +45,18 @@ public:
 	    as kChanged. */
 	tresult PLUGIN_API notify (Vst::IMessage* message) override;
 
+	/** Listening ends with the connection. */
+	tresult PLUGIN_API disconnect (Vst::IConnectionPoint* other) override;
+
+	/** Asks the processor to play only a band's region (kNoListenBand: the equaliser again)
+	    and tells the dependents (kChanged) when the heard band changes. False, and nothing
+	    heard, where no processor is connected. */
+	bool listenTo (int band);
+	/** The band the processor was last asked to play on its own, kNoListenBand for none. */
+	int getListenedBand () const { return listenedBand; }
+	/** True while a processor is connected to hear listen requests. */
+	bool canListen () const { return getPeer () != nullptr; }
+
 	/** The rate the processor designs its bands at, as it last announced it; 48000 Hz until
 	    an announcement arrives (and where the host never connects the two). */
 	double getProcessorSampleRate () const { return processorSampleRate; }
@@ -61,6 +74,8 @@ public:
 	/** The editor for the view name "editor"; switches knobs to linear mode. On Linux the
 	    editor starts at the user's saved zoom, else at the one Xft.dpi suggests. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
+	/** A closing editor ends listening: nobody is left holding the gesture. */
+	void willClose (VSTGUI::VST3Editor* editor) override;
 	/** The response display with the analyzer behind its curve (KvAnalyzerDisplay) for the
 	    custom view name "AnalyzerDisplay". */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
@@ -86,6 +101,7 @@ public:
 private:
 	AboutControllers aboutControllers;
 	double processorSampleRate = kDefaultDisplayRate;
+	int listenedBand = kNoListenBand;
 	std::shared_ptr<AnalyzerFeed> analyzerFeed = std::make_shared<AnalyzerFeed> ();
 	/** Takes the ring a kAnalyzerMessage names, if it lives in this process. */
 	tresult acceptAnalyzer (Vst::IAttributeList* attributes);

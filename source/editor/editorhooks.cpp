@@ -74,6 +74,11 @@ IPlugView* PLUGIN_API PlugController::createView (FIDString name)
 	return editor;
 }
 
+void PlugController::willClose (VSTGUI::VST3Editor* /*editor*/)
+{
+	listenTo (kNoListenBand);
+}
+
 VSTGUI::CView* PlugController::verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& /*attributes*/,
                                            const VSTGUI::IUIDescription* /*description*/,
                                            VSTGUI::VST3Editor* /*editor*/)

@@ -1,5 +1,5 @@
-// Listening to a band: what is heard, the fades both ways, every way listening ends, and the
-// messages the processor refuses.
+// Listening to a band: what is heard, the fades both ways, every way listening ends, the
+// messages the processor refuses, and the controller's requests over the connection.
 #include "processortestkit.h"
 
 #include "controller/plugcontroller.h"
@@ -416,6 +416,80 @@ TEST (Listening, AMessageBeforeInitializeIsIgnored)
 	EXPECT_EQ (buffers.output (0, kBlock - 1), 0.25) << "the defaults pass the input";
 	processor->setActive (false);
 	processor->terminate ();
+}
+
+/** A processor and a controller connected both ways, as a host connects them. */
+struct ConnectedPair
+{
+	ConnectedPair ()
+	{
+		controller->initialize (host.get ());
+		setBand (*player.processor, kMF2, 1000.0, 4.0);
+		player.processor->connect (toController);
+		controller->connect (toProcessor);
+	}
+	~ConnectedPair ()
+	{
+		controller->disconnect (toProcessor);
+		player.processor->disconnect (toController);
+		controller->terminate ();
+	}
+
+	std::unique_ptr<Vst::HostApplication> host = std::make_unique<Vst::HostApplication> ();
+	IPtr<kv::PlugController> controller = owned (new kv::PlugController);
+	TonePlayer player;
+	IPtr<kvtest::ForwardingPeer> toController = owned (new kvtest::ForwardingPeer (*controller));
+	IPtr<kvtest::ForwardingPeer> toProcessor = owned (new kvtest::ForwardingPeer (*player.processor));
+};
+
+struct ControllerEnding
+{
+	const char* name;
+	std::function<void (ConnectedPair&)> end;
+};
+
+class ControllerEndsListening : public testing::TestWithParam<ControllerEnding>
+{
+};
+
+TEST_P (ControllerEndsListening, AndTheProcessorPlaysTheEqualiserAgain)
+{
+	// A 100 Hz tone, which MF2's band-pass at 1 kHz all but removes.
+	ConnectedPair pair;
+	EXPECT_TRUE (pair.controller->canListen ());
+	EXPECT_TRUE (pair.controller->listenTo (kMF2));
+	EXPECT_EQ (pair.controller->getListenedBand (), kMF2);
+	pair.player.play (10, 100.0);
+	EXPECT_LT (pair.player.amplitudeOfLast (480, 100.0), 0.05);
+	GetParam ().end (pair);
+	EXPECT_EQ (pair.controller->getListenedBand (), kv::kNoListenBand);
+	pair.player.play (4, 100.0);
+	EXPECT_GT (pair.player.amplitudeOfLast (480, 100.0), 0.45);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Listening, ControllerEndsListening,
+    testing::Values (
+        ControllerEnding {"Release", [] (ConnectedPair& pair) { pair.controller->listenTo (kv::kNoListenBand); }},
+        ControllerEnding {"EditorClosed", [] (ConnectedPair& pair) { pair.controller->willClose (nullptr); }},
+        ControllerEnding {"StateLoad",
+                          [] (ConnectedPair& pair) {
+	                          pair.controller->setComponentState (
+	                              kvtest::streamOf (kvtest::stateBytes (*pair.player.processor)));
+                          }},
+        ControllerEnding {"Disconnection",
+                          [] (ConnectedPair& pair) { pair.controller->disconnect (pair.toProcessor); }}),
+    [] (const testing::TestParamInfo<ControllerEnding>& info) { return std::string (info.param.name); });
+
+TEST (Listening, AControllerWithoutAConnectionHasNone)
+{
+	auto host = std::make_unique<Vst::HostApplication> ();
+	auto controller = owned (new kv::PlugController);
+	controller->initialize (host.get ());
+	EXPECT_FALSE (controller->canListen ());
+	EXPECT_FALSE (controller->listenTo (kMF2));
+	EXPECT_EQ (controller->getListenedBand (), kv::kNoListenBand);
+	controller->terminate ();
 }
 
 } // namespace
