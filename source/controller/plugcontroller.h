@@ -77,7 +77,8 @@ public:
 	/** A closing editor ends listening: nobody is left holding the gesture. */
 	void willClose (VSTGUI::VST3Editor* editor) override;
 	/** The response display with the analyzer behind its curve (KvAnalyzerDisplay) for the
-	    custom view name "AnalyzerDisplay". */
+	    custom view name "AnalyzerDisplay", a band's listen button (KvListenButton) for
+	    "ListenButton" with the attribute "listen-band". */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
 	                                 VSTGUI::VST3Editor* editor) override;

@@ -170,6 +170,12 @@ void KvResponseDisplay::drawHandles (CDrawContext& context)
 			context.setFrameColor (style.curve);
 			context.drawEllipse (CRect (circle).extend (2., 2.), kDrawStroked);
 		}
+		// The band heard on its own wears a second ring in its colour.
+		if (band == controller.getListenedBand ())
+		{
+			context.setFrameColor (colour);
+			context.drawEllipse (CRect (circle).extend (6., 6.), kDrawStroked);
+		}
 		// The name sits on the side away from the 0 dB line (a cut's below its handle), and
 		// inside the plot near its edges.
 		const CCoord above = centre.y - kHandleRadius - 15.;
