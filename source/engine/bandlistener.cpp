@@ -62,10 +62,9 @@ int32_t listenFadeSamples (double sampleRate)
 	return std::max (int32_t (1), static_cast<int32_t> (std::lround (kListenFadeSeconds * sampleRate)));
 }
 
-bool BandListener::prepare (double rate, int32_t pieceCapacity)
+bool BandListener::prepare (double rate, int32_t capacity)
 {
 	sampleRate = rate;
-	capacity = pieceCapacity;
 	fadeSamples = listenFadeSamples (rate);
 	fadeCurve.reset (new (std::nothrow) double[static_cast<size_t> (fadeSamples) + 1]);
 	heardLeft.reset (new (std::nothrow) double[static_cast<size_t> (capacity)]);

@@ -44,15 +44,12 @@ public:
 
 	/** Once per block, before its samples: the band asked for (kNoListenBand for none). A
 	    different band starts only after the one heard has faded out, and its filter settles
-	    for the length of a fade before it fades in. The filter follows the
-	    heard band's frequency and Q as the engine maps them, designed again only when they
-	    change. */
+	    for the length of a fade before it fades in. The filter follows the heard band's
+	    frequency and Q as the engine maps them, designed again only when they change. */
 	void follow (int wantedBand, const EqEngine& engine);
 
 	/** True while the heard band reaches the output: faded in, fading either way. */
 	bool isSounding () const { return heardBand != kNoListenBand && (fadePosition > 0 || fadingIn); }
-	/** The band heard or fading, kNoListenBand when none. */
-	int heard () const { return heardBand; }
 
 	/** Filters a piece of the block's input into the listener's buffers; call it before the
 	    equaliser writes the outputs, which may share the input's buffers. */
@@ -73,7 +70,6 @@ private:
 	double stateRight[2] = {};
 
 	double sampleRate = 0.0;
-	int32_t capacity = 0;
 	int32_t fadeSamples = 0;
 	/** Quarter sine from 0 to 1 over fadeSamples + 1 points: the heard band's weight at a fade
 	    position, the equaliser's at the mirrored one. */

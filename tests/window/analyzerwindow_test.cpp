@@ -1,6 +1,7 @@
 // The analyzer in real windows: with a tone playing through the plug-in, the spectrum's peak
-// stands at the tone's column and follows the tone when it moves; a host that never connects
-// processor and controller shows the editor saying that the analyzer is unavailable.
+// stands at the tone's column and follows the tone when it moves, and falls while a listen
+// button plays a band that leaves the tone out; a host that never connects processor and
+// controller shows the editor saying that the analyzer is unavailable.
 #include "editorwindowsession.h"
 #include "hostsundertest.h"
 #include "referenceeditor.h"
@@ -42,12 +43,10 @@ bool differs (uint32_t a, uint32_t b, int tolerance)
 	return false;
 }
 
-/** The plot's column (frame x) where the spectrum reaches highest: the middle of the run of
-    columns whose topmost pixel that differs from the silent editor stands highest (the
-    smoothing over 1/6 octave gives a tone a flat top). */
-double peakColumn (const PixelBuffer& shown, const PixelBuffer& silent, const CRect& plot)
+/** Per column of the plot from plot.left + 1 on: the height above the plot's bottom of the
+    topmost pixel (below the legend's row) that differs from the silent editor. */
+std::vector<int> spectrumHeights (const PixelBuffer& shown, const PixelBuffer& silent, const CRect& plot)
 {
-	// Below the legend's row; the heights count from the plot's bottom.
 	const int top = int (plot.top) + 24;
 	std::vector<int> heights;
 	for (int x = int (plot.left) + 1; x < int (plot.right) - 1; ++x)
@@ -57,6 +56,15 @@ double peakColumn (const PixelBuffer& shown, const PixelBuffer& silent, const CR
 			++y;
 		heights.push_back (int (plot.bottom) - y);
 	}
+	return heights;
+}
+
+/** The plot's column (frame x) where the spectrum reaches highest: the middle of the run of
+    columns whose topmost differing pixel stands highest (the smoothing over 1/6 octave gives a
+    tone a flat top). */
+double peakColumn (const PixelBuffer& shown, const PixelBuffer& silent, const CRect& plot)
+{
+	const std::vector<int> heights = spectrumHeights (shown, silent, plot);
 	const auto best = std::max_element (heights.begin (), heights.end ());
 	if (best == heights.end () || *best == 0)
 		return -1.0;
@@ -131,6 +139,56 @@ TEST_P (AnalyzerWindowTest, HostThatNeverConnectsShowsAnalyzerUnavailable)
 	ASSERT_EQ (shown.getWidth (), expected.getWidth ());
 	ASSERT_EQ (shown.getHeight (), expected.getHeight ());
 	EXPECT_EQ (countMismatches (shown, expected, kChannelTolerance), 0) << keepReference (expected, "unconnected");
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+TEST_P (AnalyzerWindowTest, HoldingAListenButtonPlaysTheBandPassAndLettingGoTheEqualiser)
+{
+	// A 3 kHz tone; MF2's band-pass at 1 kHz, Q 4, takes it down by about 20 dB, which the
+	// analyzer shows as a lower peak (it falls at 20 dB/s and rises at once).
+	ASSERT_TRUE (reference.isOpen ());
+	ASSERT_TRUE (reference.set ("Freq_MF2=1k"));
+	ASSERT_TRUE (reference.set ("Q_MF2=4"));
+	EditorWindowSession session (GetParam (), {"--tone", "3000", "--set", "Freq_MF2=1k", "--set", "Q_MF2=4"});
+	ASSERT_TRUE (session.awaitOpened ());
+	ASSERT_NEAR (awaitPeakAt (session, 3000.0, "listen-before"), reference.plotX (3000.0), kColumnTolerance);
+	const PixelBuffer& silent = reference.render ();
+	const CRect plot = reference.plotRect ();
+	const auto toneHeight = [&] (const std::string& name) {
+		const std::vector<int> heights = spectrumHeights (session.screenshot (name), silent, plot);
+		const int column = int (reference.plotX (3000.0) - plot.left - 1.0);
+		int height = 0;
+		for (int c = column - int (kColumnTolerance); c <= column + int (kColumnTolerance); ++c)
+			if (c >= 0 && c < int (heights.size ()))
+				height = std::max (height, heights[size_t (c)]);
+		return height;
+	};
+	const int equalised = toneHeight ("listen-equalised");
+	// Half of the 20 dB on the analyzer's 90 dB scale, so that rounding and smoothing never
+	// decide the outcome.
+	const int drop = int (20.0 / 90.0 * (plot.getHeight () - 24.0) * 0.5);
+
+	int x = 0;
+	int y = 0;
+	session.screen.toScreen (reference.listenButtonCentre (2), x, y);
+	const std::string moveToButton = "xdotool mousemove " + std::to_string (x) + " " + std::to_string (y);
+	ASSERT_EQ (std::system ((moveToButton + " sleep 0.2 mousedown 1").c_str ()), 0);
+	int listening = equalised;
+	for (int tries = 0; tries < 20 && listening > equalised - drop; ++tries)
+	{
+		std::this_thread::sleep_for (std::chrono::milliseconds (250));
+		listening = toneHeight ("listen-held");
+	}
+	EXPECT_LE (listening, equalised - drop) << "holding the button must play MF2's band-pass";
+
+	ASSERT_EQ (std::system ((moveToButton + " mouseup 1").c_str ()), 0);
+	int released = listening;
+	for (int tries = 0; tries < 20 && released < equalised - 2; ++tries)
+	{
+		std::this_thread::sleep_for (std::chrono::milliseconds (250));
+		released = toneHeight ("listen-released");
+	}
+	EXPECT_GE (released, equalised - 2) << "letting go must play the equaliser again";
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 }
 
