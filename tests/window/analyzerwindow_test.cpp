@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -43,10 +44,12 @@ bool differs (uint32_t a, uint32_t b, int tolerance)
 	return false;
 }
 
-/** Per column of the plot from plot.left + 1 on: the height above the plot's bottom of the
-    topmost pixel (below the legend's row) that differs from the silent editor. */
-std::vector<int> spectrumHeights (const PixelBuffer& shown, const PixelBuffer& silent, const CRect& plot)
+/** The plot's column (frame x) where the spectrum reaches highest: the middle of the run of
+    columns whose topmost pixel that differs from the silent editor stands highest (the
+    smoothing over 1/6 octave gives a tone a flat top). */
+double peakColumn (const PixelBuffer& shown, const PixelBuffer& silent, const CRect& plot)
 {
+	// Below the legend's row; the heights count from the plot's bottom.
 	const int top = int (plot.top) + 24;
 	std::vector<int> heights;
 	for (int x = int (plot.left) + 1; x < int (plot.right) - 1; ++x)
@@ -56,15 +59,6 @@ std::vector<int> spectrumHeights (const PixelBuffer& shown, const PixelBuffer& s
 			++y;
 		heights.push_back (int (plot.bottom) - y);
 	}
-	return heights;
-}
-
-/** The plot's column (frame x) where the spectrum reaches highest: the middle of the run of
-    columns whose topmost differing pixel stands highest (the smoothing over 1/6 octave gives a
-    tone a flat top). */
-double peakColumn (const PixelBuffer& shown, const PixelBuffer& silent, const CRect& plot)
-{
-	const std::vector<int> heights = spectrumHeights (shown, silent, plot);
 	const auto best = std::max_element (heights.begin (), heights.end ());
 	if (best == heights.end () || *best == 0)
 		return -1.0;
@@ -154,13 +148,14 @@ TEST_P (AnalyzerWindowTest, HoldingAListenButtonPlaysTheBandPassAndLettingGoTheE
 	ASSERT_NEAR (awaitPeakAt (session, 3000.0, "listen-before"), reference.plotX (3000.0), kColumnTolerance);
 	const PixelBuffer& silent = reference.render ();
 	const CRect plot = reference.plotRect ();
+	// The output's filled area at the tone's column: its pixels that differ from the silent
+	// editor (the input's thin line, which stays, adds only the few of its own width).
 	const auto toneHeight = [&] (const std::string& name) {
-		const std::vector<int> heights = spectrumHeights (session.screenshot (name), silent, plot);
-		const int column = int (reference.plotX (3000.0) - plot.left - 1.0);
+		const PixelBuffer shown = session.screenshot (name);
+		const int x = int (std::lround (reference.plotX (3000.0)));
 		int height = 0;
-		for (int c = column - int (kColumnTolerance); c <= column + int (kColumnTolerance); ++c)
-			if (c >= 0 && c < int (heights.size ()))
-				height = std::max (height, heights[size_t (c)]);
+		for (int y = int (plot.top) + 24; y < int (plot.bottom); ++y)
+			height += differs (shown.getPixel (x, y), silent.getPixel (x, y), kSpectrumDifference);
 		return height;
 	};
 	const int equalised = toneHeight ("listen-equalised");
