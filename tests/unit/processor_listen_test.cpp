@@ -46,7 +46,7 @@ double normalizedFrequency (int band, double hz)
 }
 
 /** Sets a band's frequency and Q (Q only on MF1 to MF4) and a gain of +12 dB, so that the
-    equaliser's boost is never part of what is heard. */
+    equaliser's boost would show in what is heard if it leaked in. */
 void setBand (kv::PlugProcessor& processor, int band, double hz, double q)
 {
 	processor.params.bands[band].gain = 0.875;
