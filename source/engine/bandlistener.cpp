@@ -10,6 +10,8 @@
 namespace kv {
 namespace {
 
+constexpr double kPi = 3.141592653589793;
+
 // The highest frequency a listen filter is centred on, as a share of the rate: just below the
 // Nyquist frequency, where the design's tangent stays finite.
 constexpr double kHighestCentreShare = 0.49;
@@ -30,7 +32,7 @@ BiquadCoefficients designListenFilter (int band, double frequencyHz, double q, d
 {
 	// The bilinear transform of the analogue second-order sections, warped so that the centre
 	// (or the corner) lands on frequencyHz.
-	const double w0 = 2.0 * M_PI * std::min (frequencyHz, kHighestCentreShare * sampleRate) / sampleRate;
+	const double w0 = 2.0 * kPi * std::min (frequencyHz, kHighestCentreShare * sampleRate) / sampleRate;
 	const double cosine = std::cos (w0);
 	const double shelfQ = 1.0 / std::sqrt (2.0);
 	const double alpha = std::sin (w0) / (2.0 * (band == kLowShelfBand || band == kHighShelfBand ? shelfQ : q));
@@ -76,7 +78,7 @@ bool BandListener::prepare (double rate, int32_t capacity)
 		return false;
 	}
 	for (int32_t i = 0; i < fadeSamples; ++i)
-		fadeCurve[i] = std::sin (0.5 * M_PI * i / fadeSamples);
+		fadeCurve[i] = std::sin (0.5 * kPi * i / fadeSamples);
 	// Exact ends: the equaliser alone is its own output, bit for bit.
 	fadeCurve[0] = 0.0;
 	fadeCurve[fadeSamples] = 1.0;
