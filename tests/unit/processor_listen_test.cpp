@@ -27,6 +27,7 @@ using namespace Steinberg;
 using kvhost::ProcessBuffers;
 using kvtest::activeProcessor;
 
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 256;
 constexpr int kMF2 = 2;
@@ -76,7 +77,7 @@ struct TonePlayer
 		{
 			for (int32 i = 0; i < kBlock; ++i)
 			{
-				const double value = 0.5 * std::sin (2.0 * M_PI * hz * double (played + i) / kRate);
+				const double value = 0.5 * std::sin (2.0 * kPi * hz * double (played + i) / kRate);
 				buffers.setInput (0, i, value);
 				buffers.setInput (1, i, value);
 			}
@@ -94,8 +95,8 @@ struct TonePlayer
 		double cosine = 0.0;
 		for (size_t t = left.size () - size_t (count); t < left.size (); ++t)
 		{
-			sine += left[t] * std::sin (2.0 * M_PI * hz * double (t) / kRate);
-			cosine += left[t] * std::cos (2.0 * M_PI * hz * double (t) / kRate);
+			sine += left[t] * std::sin (2.0 * kPi * hz * double (t) / kRate);
+			cosine += left[t] * std::cos (2.0 * kPi * hz * double (t) / kRate);
 		}
 		return 2.0 * std::hypot (sine, cosine) / count;
 	}
@@ -110,7 +111,7 @@ struct TonePlayer
 // frequency: independent of the design code.
 double prewarped (double hz, double centreHz)
 {
-	return std::tan (M_PI * hz / kRate) / std::tan (M_PI * centreHz / kRate);
+	return std::tan (kPi * hz / kRate) / std::tan (kPi * centreHz / kRate);
 }
 double bandPassGain (double hz, double centreHz, double q)
 {
