@@ -36,6 +36,8 @@ void printUsage (std::ostream& out)
 	       "      --seconds S        length of the test signal (default 6)\n"
 	       "      --spectrum PNG     also plots the mean spectra of input and output (1/6\n"
 	       "                         octave, tilted +3 dB/octave) behind the measured response\n"
+	       "      --listen BAND      plays only BAND's region (LF, MF1 to MF4, HF), as the\n"
+	       "                         editor's listen gesture does (kv QUILL only)\n"
 	       "      --no-progress      no progress bar, even on a terminal\n"
 #endif
 	       "  response -o PLOT.png [Title=Value ...] [OPTIONS]\n"

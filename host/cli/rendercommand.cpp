@@ -11,7 +11,11 @@
 #include "testsignal.h"
 #include "textconvert.h"
 
+#include "params/peermessages.h"
+
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kvhost {
@@ -53,6 +57,21 @@ RenderInput openInput (const Arguments& arguments)
 	return {std::move (file), wavSampleFormatFor (format), needsDoublePrecision (format), positionals.front ()};
 }
 
+/** kv QUILL's bands in their order, as the parameter titles name them. */
+constexpr const char* kBandNames[] = {"LF", "MF1", "MF2", "MF3", "MF4", "HF"};
+
+/** The band index --listen names, none without the option. */
+std::optional<int> listenBandOption (const Arguments& arguments)
+{
+	const auto name = arguments.value ("--listen");
+	if (!name)
+		return std::nullopt;
+	for (int band = 0; band < int (std::size (kBandNames)); ++band)
+		if (*name == kBandNames[band])
+			return band;
+	throw usageError ("--listen " + *name + ": expected LF, MF1, MF2, MF3, MF4 or HF");
+}
+
 int outputFormatOption (const Arguments& arguments, int fallback)
 {
 	const auto name = arguments.value ("--format");
@@ -69,7 +88,7 @@ Arguments parseRenderArguments (const std::vector<std::string>& arguments)
 {
 	return Arguments (arguments,
 	                  {"--output", "--bundle", "--preset", "--precision", "--block", "--format", "--rate",
-	                   "--seconds", "--spectrum"},
+	                   "--seconds", "--spectrum", "--listen"},
 	                  {"--no-progress"});
 }
 
@@ -83,10 +102,17 @@ void runRender (const Arguments& arguments, std::ostream& out, std::ostream& err
 	const int32 sampleSize =
 	    sampleSizeOption (arguments, input.needsDoublePrecision ? Vst::kSample64 : Vst::kSample32);
 	const int outputFormat = outputFormatOption (arguments, input.sampleFormat);
+	const std::optional<int> listenBand = listenBandOption (arguments);
 	AudioSource& source = *input.source;
 
 	PluginSession session (arguments);
 	session.start (source.sampleRate (), block, sampleSize);
+	// The request the editor's listen gesture sends, over the same connection; the first
+	// block fades into the band's sound as it does in the editor.
+	if (listenBand &&
+	    session.plugin ().notifyComponent (kv::kListenMessage, kv::kListenBandAttribute, *listenBand) != kResultOk)
+		throw failure (std::string ("--listen ") + kBandNames[*listenBand] +
+		               ": the plug-in took no listen request (only kv QUILL listens to a band)");
 	BlockRunner runner (session.plugin (), source.sampleRate (), sampleSize, block);
 
 	PendingOutputFile output (*outputPath);
@@ -121,8 +147,10 @@ void runRender (const Arguments& arguments, std::ostream& out, std::ostream& err
 	out << "rendered " << input.description << (source.channels () == 1 ? " (mono, fed to both channels)" : "")
 	    << ": " << done << " frames at " << formatNumber (source.sampleRate ()) << " Hz, "
 	    << sampleBits (sampleSize) << "-bit processing in blocks of " << block << "\n"
-	    << "settings: " << session.settingsText () << "\n"
-	    << "wrote " << output.path () << " (" << sampleFormatName (outputFormat) << ", stereo)\n";
+	    << "settings: " << session.settingsText () << "\n";
+	if (listenBand)
+		out << "listening to " << kBandNames[*listenBand] << ": the input through the band's filter\n";
+	out << "wrote " << output.path () << " (" << sampleFormatName (outputFormat) << ", stereo)\n";
 	if (spectrumPath)
 		out << "wrote " << *spectrumPath << " (spectra of input and output, response on top)\n";
 	if (writer.clippedSamples () > 0)

@@ -158,6 +158,16 @@ tresult PluginInstance::flushParameters (Vst::IParameterChanges* changes)
 	return processorPtr->process (data);
 }
 
+tresult PluginInstance::notifyComponent (const char* messageId, const char* attribute, int64 value)
+{
+	if (!componentConnection || !controllerConnection)
+		return kResultFalse;
+	auto message = owned (new Vst::HostMessage);
+	message->setMessageID (messageId);
+	message->getAttributes ()->setInt (attribute, value);
+	return componentConnection->notify (message);
+}
+
 tresult PluginInstance::syncControllerToComponent ()
 {
 	if (!controllerPtr)

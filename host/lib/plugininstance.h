@@ -50,6 +50,11 @@ public:
 	    no samples), the way a host flushes parameters while nothing plays. */
 	tresult flushParameters (Vst::IParameterChanges* changes);
 
+	/** Delivers a message with one integer attribute to the component's connection point, as
+	    its controller would send it over their connection; kResultFalse where the two are not
+	    connected. */
+	tresult notifyComponent (const char* messageId, const char* attribute, int64 value);
+
 	/** Hands the component's current state to the controller, as a host does after loading. */
 	tresult syncControllerToComponent ();
 

@@ -84,6 +84,8 @@ tresult PLUGIN_API PlugController::initialize (FUnknown* context)
 
 tresult PLUGIN_API PlugController::setComponentState (IBStream* state)
 {
+	// A loaded state is a new start; the processor ends listening on its own side as well.
+	listenTo (kNoListenBand);
 	PlugParams record;
 	const tresult result = readPlugParams (state, record);
 	if (result != kResultOk)
@@ -183,6 +185,47 @@ tresult PlugController::acceptAnalyzer (Vst::IAttributeList* attributes)
 		return kResultFalse;
 	analyzerFeed->connect (std::move (ring));
 	return kResultOk;
+}
+
+tresult PLUGIN_API PlugController::disconnect (Vst::IConnectionPoint* other)
+{
+	listenTo (kNoListenBand);
+	return EditController::disconnect (other);
+}
+
+bool PlugController::listenTo (int band)
+{
+	// Nothing to end when this controller asked for nothing.
+	if (band == kNoListenBand && listenedBand == kNoListenBand)
+		return getPeer () != nullptr;
+	bool sent = false;
+	if (getPeer () && band >= kNoListenBand && band < kNumBands)
+	{
+		IPtr<Vst::IMessage> message = owned (allocateMessage ());
+		if (message)
+		{
+			message->setMessageID (kListenMessage);
+			if (Vst::IAttributeList* attributes = message->getAttributes ())
+				sent = attributes->setInt (kListenBandAttribute, band) == kResultOk &&
+				       sendMessage (message) == kResultOk;
+		}
+	}
+	// A message the connection refused leaves the processor playing what it played.
+	const int heard = sent ? band : getPeer () ? listenedBand : kNoListenBand;
+	if (heard != listenedBand)
+	{
+		listenedBand = heard;
+		changed ();
+	}
+	return sent;
+}
+
+void PlugController::setEditorNote (const std::string& note)
+{
+	if (note == editorNote)
+		return;
+	editorNote = note;
+	changed ();
 }
 
 PlugParams PlugController::normalizedRecord ()

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "analyzer/analyzerfeed.h"
+#include "engine/bandlistener.h"
 #include "engine/plugparams.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -44,6 +46,23 @@ public:
 	    as kChanged. */
 	tresult PLUGIN_API notify (Vst::IMessage* message) override;
 
+	/** Listening ends with the connection. */
+	tresult PLUGIN_API disconnect (Vst::IConnectionPoint* other) override;
+
+	/** Asks the processor to play only a band's region (kNoListenBand: the equaliser again)
+	    and tells the dependents (kChanged) when the heard band changes. False, and nothing
+	    heard, where no processor is connected. */
+	bool listenTo (int band);
+	/** The band the processor was last asked to play on its own, kNoListenBand for none. */
+	int getListenedBand () const { return listenedBand; }
+	/** True while a processor is connected to hear listen requests. */
+	bool canListen () const { return getPeer () != nullptr; }
+
+	/** A note the editors' hint lines show in place of their hint while it is set (empty: the
+	    hint). Open editors follow it through the dependents (kChanged). */
+	void setEditorNote (const std::string& note);
+	const std::string& getEditorNote () const { return editorNote; }
+
 	/** The rate the processor designs its bands at, as it last announced it; 48000 Hz until
 	    an announcement arrives (and where the host never connects the two). */
 	double getProcessorSampleRate () const { return processorSampleRate; }
@@ -61,8 +80,11 @@ public:
 	/** The editor for the view name "editor"; switches knobs to linear mode. On Linux the
 	    editor starts at the user's saved zoom, else at the one Xft.dpi suggests. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
+	/** A closing editor ends listening: nobody is left holding the gesture. */
+	void willClose (VSTGUI::VST3Editor* editor) override;
 	/** The response display with the analyzer behind its curve (KvAnalyzerDisplay) for the
-	    custom view name "AnalyzerDisplay". */
+	    custom view name "AnalyzerDisplay", a band's listen button (KvListenButton) for
+	    "ListenButton" with the attribute "listen-band". */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
 	                                 VSTGUI::VST3Editor* editor) override;
@@ -86,6 +108,8 @@ public:
 private:
 	AboutControllers aboutControllers;
 	double processorSampleRate = kDefaultDisplayRate;
+	int listenedBand = kNoListenBand;
+	std::string editorNote;
 	std::shared_ptr<AnalyzerFeed> analyzerFeed = std::make_shared<AnalyzerFeed> ();
 	/** Takes the ring a kAnalyzerMessage names, if it lives in this process. */
 	tresult acceptAnalyzer (Vst::IAttributeList* attributes);

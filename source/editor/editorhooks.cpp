@@ -3,6 +3,8 @@
 // zoom control.
 #include "controller/plugcontroller.h"
 #include "editor/kvanalyzerdisplay.h"
+#include "editor/kvhintline.h"
+#include "editor/kvlistenbutton.h"
 #include "editor/plugaboutcontroller.h"
 #include "editor/wheelsteps.h"
 #include "editor/zoomcontroller.h"
@@ -13,11 +15,13 @@
 #include "vstgui/lib/controls/cknob.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 #include "vstgui/uidescription/iuidescription.h"
+#include "vstgui/uidescription/uiattributes.h"
 
 #if !defined(_WIN32)
 #include "vstgui/lib/platform/linux/x11resources.h"
 #endif
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -48,6 +52,29 @@ ResponseDisplayStyle displayStyle (const VSTGUI::IUIDescription* description)
 	return style;
 }
 
+/** The listen button of the band the attribute "listen-band" names (0 for LF to 5 for HF), in
+    the band's colour; null for a missing or unknown band. */
+KvListenButton* makeListenButton (PlugController& controller, const VSTGUI::UIAttributes& attributes,
+                                  const VSTGUI::IUIDescription* description)
+{
+	const std::string* text = attributes.getAttributeValue ("listen-band");
+	char* end = nullptr;
+	const long band = text ? std::strtol (text->c_str (), &end, 10) : -1;
+	if (!text || end == text->c_str () || *end != '\0' || band < 0 || band >= kNumBands)
+		return nullptr;
+	KvListenButton::Style style;
+	if (description)
+	{
+		description->getColor (kBandColourNames[band], style.band);
+		description->getColor ("frame", style.frame);
+		description->getColor ("dim", style.text);
+		description->getColor ("well", style.background);
+		if (const VSTGUI::CFontDesc* font = description->getFont ("small"))
+			style.font = *font;
+	}
+	return new (std::nothrow) KvListenButton (VSTGUI::CRect (), controller, static_cast<int> (band), style);
+}
+
 #if !defined(_WIN32)
 /** The user's saved zoom, else the one that suits the display. */
 double startingZoom ()
@@ -74,6 +101,11 @@ IPlugView* PLUGIN_API PlugController::createView (FIDString name)
 	return editor;
 }
 
+void PlugController::willClose (VSTGUI::VST3Editor* /*editor*/)
+{
+	listenTo (kNoListenBand);
+}
+
 VSTGUI::CView* PlugController::verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& /*attributes*/,
                                            const VSTGUI::IUIDescription* /*description*/,
                                            VSTGUI::VST3Editor* /*editor*/)
@@ -86,10 +118,14 @@ VSTGUI::CView* PlugController::verifyView (VSTGUI::CView* view, const VSTGUI::UI
 }
 
 VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
-                                                const VSTGUI::UIAttributes& /*attributes*/,
+                                                const VSTGUI::UIAttributes& attributes,
                                                 const VSTGUI::IUIDescription* description,
                                                 VSTGUI::VST3Editor* /*editor*/)
 {
+	if (name && std::strcmp (name, "ListenButton") == 0)
+		return makeListenButton (*this, attributes, description);
+	if (name && std::strcmp (name, "HintLine") == 0)
+		return new (std::nothrow) KvHintLine (VSTGUI::CRect (), *this);
 	if (!name || std::strcmp (name, "AnalyzerDisplay") != 0)
 		return nullptr;
 	// The description's origin and size attributes are applied once the view is made.

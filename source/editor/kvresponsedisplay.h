@@ -173,6 +173,7 @@ private:
 	double dragStartFrequency = 0.0;
 	double dragStartGain = 0.0;
 	VSTGUI::CPoint lastMouse;
+	bool dragListens = false;   // the drag holds the band heard on its own (middle button)
 };
 
 } // namespace kv

@@ -172,6 +172,12 @@ void KvResponseDisplay::drawHandles (CDrawContext& context)
 			context.setFrameColor (style.curve);
 			context.drawEllipse (CRect (circle).extend (2., 2.), kDrawStroked);
 		}
+		// The band heard on its own wears a second ring in its colour.
+		if (band == controller.getListenedBand ())
+		{
+			context.setFrameColor (handleColour (band));
+			context.drawEllipse (CRect (circle).extend (6., 6.), kDrawStroked);
+		}
 	}
 	// Names are drawn after every handle, so that no handle covers one; a cut's hangs below it.
 	const CRect plot (axes.left, axes.top, axes.right, axes.bottom);

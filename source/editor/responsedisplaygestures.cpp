@@ -54,21 +54,26 @@ CMouseEventResult KvResponseDisplay::onMouseDown (CPoint& where, const CButtonSt
 	if (buttons.isRightButton ())
 		return openContextMenuAt (where) ? kMouseDownEventHandledButDontNeedMovedOrUpEvents
 		                                 : kMouseEventNotHandled;
-	if (!buttons.isLeftButton ())
+	// The middle button drags a handle as the left one does, and the band is heard on its own
+	// while the button is held.
+	const bool listen = (buttons.getButtonState () & kMButton) != 0;
+	if (!buttons.isLeftButton () && !listen)
 		return kMouseEventNotHandled;
 	const int band = bandAt (where);
 	if (band == kNoBand)
 		return kMouseEventNotHandled;
 	endDrag ();
 
-	if (buttons.isDoubleClick ())
+	if (listen)
+		dragListens = controller.listenTo (band);
+	else if (buttons.isDoubleClick ())
 	{
 		auto* gain = controller.getParameterObject (ParamIds::gain (band));
 		if (gain)
 			editOnce (ParamIds::gain (band), gain->toNormalized (0.0));
 		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 	}
-	if (buttons & (kAlt | kControl))
+	else if (buttons & (kAlt | kControl))
 	{
 		const ParamID id = ParamIds::enabled (band);
 		editOnce (id, isSwitchOn (controller.getParamNormalized (id)) ? 0.0 : 1.0);
@@ -153,6 +158,9 @@ void KvResponseDisplay::endDrag ()
 		return;
 	const int band = dragBand;
 	dragBand = kNoBand;
+	if (dragListens)
+		controller.listenTo (kNoListenBand);
+	dragListens = false;
 	controller.endEdit (ParamIds::frequency (band));
 	controller.endEdit (ParamIds::gain (band));
 	invalid ();

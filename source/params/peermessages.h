@@ -1,5 +1,5 @@
-// Messages the processor sends its controller through their connection (IConnectionPoint).
-// They are sent from the main thread only, never from process.
+// Messages processor and controller send each other through their connection
+// (IConnectionPoint). They are sent from the main thread only, never from process.
 #pragma once
 
 namespace kv {
@@ -15,5 +15,11 @@ constexpr const char* kSampleRateAttribute = "rate";
 constexpr const char* kAnalyzerMessage = "KvAnalyzer";
 constexpr const char* kAnalyzerTokenAttribute = "token";
 constexpr const char* kAnalyzerProcessAttribute = "process";
+
+/** From the controller: the band to hear on its own, as the integer attribute
+    kListenBandAttribute, 0 to kNumBands - 1 (LF to HF), or kNoListenBand (-1) to hear the
+    equaliser again; sent when a listen gesture starts and ends. */
+constexpr const char* kListenMessage = "KvListen";
+constexpr const char* kListenBandAttribute = "band";
 
 } // namespace kv

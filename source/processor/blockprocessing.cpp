@@ -1,5 +1,5 @@
-// The real-time path: parameter changes, silence, bypass, the sample loops and the analyzer's
-// copy of each block. Nothing here allocates, locks or waits.
+// The real-time path: parameter changes, silence, bypass, listening to a band, the sample loops
+// and the analyzer's copy of each block. Nothing here allocates, locks or waits.
 #include "params/parameters.h"
 #include "processor/plugprocessor.h"
 
@@ -82,6 +82,12 @@ tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
 	}
 	if (recordChanged)
 		snapshot.publish ({params, appliedGeneration});
+	// The listen request is read once per block, after the block's settings: the heard band
+	// follows them from its first sample. Bypass plays the input, never a band.
+	if (params.bypass)
+		listener.stop ();
+	else
+		listener.follow (listenRequest.load (std::memory_order_relaxed), engine);
 
 	if (data.numInputs == 0 || data.numOutputs == 0 || !data.inputs || !data.outputs)
 		return kResultOk;
@@ -109,8 +115,8 @@ tresult PLUGIN_API PlugProcessor::process (Vst::ProcessData& data)
 	{
 		// Filters still ringing from earlier sound decay as they would for unflagged zeros;
 		// cutting them off would click, and freezing them would play the old ringing into the
-		// next sound.
-		if (!params.bypass && engine.isRinging ())
+		// next sound. A band being listened to is heard through its own filter as well.
+		if (!params.bypass && (engine.isRinging () || listener.isSounding ()))
 		{
 			ringOut (output, data.numSamples, data.symbolicSampleSize, sampleBytes);
 			return kResultOk;
@@ -196,6 +202,7 @@ void PlugProcessor::processBlock (Sample** inputs, Sample** outputs, int32 numSa
 	double* right = workRight.get ();
 	// The target's share of every level step is the same product throughout the block.
 	OutputRamp ramp {engine.levelTarget * smoothingComplement, smoothingPole, smoothedLevel};
+	const bool listening = listener.isSounding ();
 	// Blocks longer than the work buffers run in pieces; the filters and the smoother carry
 	// their state across, so the result equals one long block.
 	for (int32 start = 0; start < numSamples; start += workCapacity)
@@ -211,7 +218,14 @@ void PlugProcessor::processBlock (Sample** inputs, Sample** outputs, int32 numSa
 		// The input is taken before the outputs are written: they may share the buffers.
 		if (tapping)
 			analyzerTap.takeInput (inLeft, inRight, n);
+		if (listening)
+			listener.takeInput (inLeft, inRight, n);
+		// The equaliser runs on every sample, heard or not, so that it plays on exactly as if
+		// nobody had listened once the fade back ends.
+		const OutputRamp pieceStart = ramp;
 		engine.runActiveSlots (left, right, outputs[0] + start, outputs[1] + start, n, ramp);
+		if (listening)
+			listener.mixInto (outputs[0] + start, outputs[1] + start, n, pieceStart);
 		if (tapping)
 			analyzerTap.takeOutput (outputs[0] + start, outputs[1] + start, n);
 	}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace kv {
@@ -51,11 +52,14 @@ tresult PLUGIN_API PlugProcessor::initialize (FUnknown* context)
 	maxBlockSize = 0;
 	smoothingPole = 0.0;
 	smoothingComplement = 0.0;
+	initialized = true;
 	return kResultOk;
 }
 
 tresult PLUGIN_API PlugProcessor::terminate ()
 {
+	initialized = false;
+	listenRequest.store (kNoListenBand);
 	analyzerTap.close ();
 	return AudioEffect::terminate ();
 }
@@ -117,6 +121,8 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 	}
 	if (!state)
 	{
+		listenRequest.store (kNoListenBand);
+		listener.release ();
 		workLeft.reset ();
 		workRight.reset ();
 		analyzerTap.deactivate ();
@@ -127,10 +133,11 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 	workCapacity = std::clamp (maxBlockSize, kMinWorkCapacity, kMaxWorkCapacity);
 	workLeft.reset (new (std::nothrow) double[static_cast<size_t> (workCapacity)] ());
 	workRight.reset (new (std::nothrow) double[static_cast<size_t> (workCapacity)] ());
-	if (!workLeft || !workRight)
+	if (!workLeft || !workRight || !listener.prepare (sampleRate, workCapacity))
 	{
 		workLeft.reset ();
 		workRight.reset ();
+		listener.release ();
 		return kOutOfMemory;
 	}
 	analyzerTap.activate (workCapacity, sampleRate);
@@ -154,6 +161,25 @@ tresult PLUGIN_API PlugProcessor::connect (Vst::IConnectionPoint* other)
 		announceAnalyzer ();
 	}
 	return result;
+}
+
+tresult PLUGIN_API PlugProcessor::disconnect (Vst::IConnectionPoint* other)
+{
+	listenRequest.store (kNoListenBand);
+	return AudioEffect::disconnect (other);
+}
+
+tresult PLUGIN_API PlugProcessor::notify (Vst::IMessage* message)
+{
+	if (!message || !message->getMessageID () || std::strcmp (message->getMessageID (), kListenMessage) != 0)
+		return AudioEffect::notify (message);
+	int64 band = 0;
+	Vst::IAttributeList* attributes = message->getAttributes ();
+	if (!initialized || !attributes || attributes->getInt (kListenBandAttribute, band) != kResultOk ||
+	    band < kNoListenBand || band >= kNumBands)
+		return kResultFalse;
+	listenRequest.store (static_cast<int> (band));
+	return kResultOk;
 }
 
 void PlugProcessor::announceAnalyzer ()
@@ -207,6 +233,8 @@ bool PlugProcessor::takeLoadedState ()
 
 tresult PLUGIN_API PlugProcessor::setState (IBStream* stream)
 {
+	// A state load is a new start: nobody listens to it.
+	listenRequest.store (kNoListenBand);
 	PlugParams loaded;
 	const tresult result = readPlugParams (stream, loaded);
 	if (!active)

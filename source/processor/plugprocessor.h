@@ -1,6 +1,7 @@
 // The audio half of the plug-in: buses, activation, level smoother, block processing and state.
 #pragma once
 
+#include "engine/bandlistener.h"
 #include "engine/eqengine.h"
 #include "engine/plugparams.h"
 #include "processor/analyzertap.h"
@@ -8,6 +9,7 @@
 
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +40,12 @@ public:
 
 	//--- connection to the controller (main thread)
 	tresult PLUGIN_API connect (Vst::IConnectionPoint* other) SMTG_OVERRIDE;
+	/** Listening ends with the connection. */
+	tresult PLUGIN_API disconnect (Vst::IConnectionPoint* other) SMTG_OVERRIDE;
+	/** Takes the band to listen to from a kListenMessage; anything else goes to the base. A
+	    message before initialize, without the band attribute or with a band outside LF to HF
+	    (or none) changes nothing and returns kResultFalse. */
+	tresult PLUGIN_API notify (Vst::IMessage* message) SMTG_OVERRIDE;
 
 	//--- audio thread
 	tresult PLUGIN_API process (Vst::ProcessData& data) SMTG_OVERRIDE;
@@ -93,6 +101,14 @@ private:
 	bool rateFromHost = false;
 	/** The rate last sent to the controller; 0 when none was sent on this connection. */
 	double announcedRate = 0.0;
+
+	/** The band the controller asks to hear (kNoListenBand for none): written on the main
+	    thread, read once per block by process. */
+	std::atomic<int> listenRequest {kNoListenBand};
+	/** Between initialize and terminate: only then are listen messages taken. */
+	bool initialized = false;
+	/** The heard band's sound and its crossfade with the equaliser (audio thread). */
+	BandListener listener;
 
 	/** The processed audio for the editor's analyzer; tapping is decided once per block. */
 	AnalyzerTap analyzerTap;

@@ -111,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P (
         BadInputCase {"switch_text_unknown", render ({"Bypass=maybe"}), kUsage, {"value texts are Off, On"}},
         BadInputCase {"switch_value_outside_range", render ({"Bypass=2"}), kUsage, {"outside the range of Bypass"}},
         BadInputCase {"setting_without_title", render ({"=3"}), kUsage, {"expected Title=Value"}},
+        BadInputCase {"unknown_listen_band", render ({"--listen", "MF5"}), kUsage,
+                      {"--listen MF5", "LF, MF1, MF2, MF3, MF4 or HF"}},
         // Bundles and modules.
         BadInputCase {"missing_bundle", render ({"--bundle", "@missing.vst3"}), kFailure, {"does not exist"}},
         BadInputCase {"bundle_without_module", render ({"--bundle", "@empty_bundle.vst3"}), kFailure,

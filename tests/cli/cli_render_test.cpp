@@ -186,5 +186,60 @@ TEST_F (Render, WithoutInputRendersTheTestSignal)
 	expectSameSamples (output, readWav (path ("again.wav")));
 }
 
+/** The amplitude of a sine in channel 0 over the last frames of the audio (whole periods). */
+double sineAmplitude (const Audio& audio, double frequency, int64_t frames)
+{
+	double sine = 0.0;
+	double cosine = 0.0;
+	for (int64_t i = audio.frames () - frames; i < audio.frames (); ++i)
+	{
+		const double phase = 2.0 * M_PI * frequency * double (i) / audio.sampleRate;
+		sine += audio.sample (i, 0) * std::sin (phase);
+		cosine += audio.sample (i, 0) * std::cos (phase);
+	}
+	return 2.0 * std::hypot (sine, cosine) / double (frames);
+}
+
+TEST_F (Render, ListenPlaysOnlyTheBandsRegion)
+{
+	// 100 Hz and 1 kHz at 0.25 each. The listen filters' gains at the other tone come from
+	// their analogue prototypes at the prewarped frequency.
+	Audio tones {48000, 2, SF_FORMAT_FLOAT, {}};
+	for (int i = 0; i < 48000; ++i)
+		tones.samples.insert (tones.samples.end (), 2,
+		                      0.25 * (std::sin (2.0 * M_PI * 100.0 * i / 48000.0) +
+		                              std::sin (2.0 * M_PI * 1000.0 * i / 48000.0)));
+	writeWav (path ("input.wav"), tones);
+	const auto prewarped = [] (double hz, double centre) {
+		return std::tan (M_PI * hz / 48000.0) / std::tan (M_PI * centre / 48000.0);
+	};
+	const double w = prewarped (100.0, 1000.0);
+	const double bandPassAt100 = (w / 4.0) / std::hypot (1.0 - w * w, w / 4.0);
+	const double lowPassAt1k = 1.0 / std::sqrt (1.0 + std::pow (prewarped (1000.0, 100.0), 4.0));
+
+	struct ListenCase
+	{
+		std::vector<std::string> options;
+		double gainAt100;
+		double gainAt1k;
+	};
+	for (const ListenCase& c :
+	     {ListenCase {{"--listen", "MF2", "Gain_MF2=6", "Freq_MF2=1k", "Q_MF2=4"}, bandPassAt100, 1.0},
+	      ListenCase {{"--listen", "LF", "Gain_LF=-6", "Freq_LF=100"}, 1.0 / std::sqrt (2.0), lowPassAt1k}})
+	{
+		SCOPED_TRACE (c.options[1]);
+		std::vector<std::string> arguments {"render", path ("input.wav"), "-o", path ("output.wav")};
+		arguments.insert (arguments.end (), c.options.begin (), c.options.end ());
+		const ToolRun run = runTool (arguments);
+		ASSERT_EQ (run.exitCode, 0) << run.err;
+		EXPECT_NE (run.out.find ("listening to " + c.options[1]), std::string::npos) << run.out;
+		const Audio output = readWav (path ("output.wav"));
+		EXPECT_NEAR (20.0 * std::log10 (sineAmplitude (output, 100.0, 24000) / 0.25),
+		             20.0 * std::log10 (c.gainAt100), 0.1);
+		EXPECT_NEAR (20.0 * std::log10 (sineAmplitude (output, 1000.0, 24000) / 0.25),
+		             20.0 * std::log10 (c.gainAt1k), 0.1);
+	}
+}
+
 } // namespace
 } // namespace kvclitest

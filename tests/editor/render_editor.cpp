@@ -95,8 +95,11 @@ int main (int argc, char** argv)
 	auto controller = owned (new kv::PlugController);
 	controller->initialize (&host);
 	controller->setComponentState (state);
+	// Connected both ways, as a host connects them: the listen buttons are live.
 	auto peer = owned (new kvtest::ForwardingPeer (*controller));
+	auto processorPeer = owned (new kvtest::ForwardingPeer (*processor));
 	processor->connect (peer);
+	controller->connect (processorPeer);
 	Vst::ProcessSetup setup {Vst::kRealtime, Vst::kSample32, kBlock, kRate};
 	processor->setupProcessing (setup);
 	processor->setActive (true);
@@ -114,6 +117,7 @@ int main (int argc, char** argv)
 	const bool written = area.isEmpty () ? frame.renderToPNG (argv[2]) : writeArea (frame, area, argv[2]);
 	editor->removed ();
 	processor->setActive (false);
+	controller->disconnect (processorPeer);
 	processor->disconnect (peer);
 	processor->terminate ();
 	controller->terminate ();

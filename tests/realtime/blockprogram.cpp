@@ -25,7 +25,7 @@ std::vector<Block> BlockProgramWriter::write (int count)
 {
 	while (static_cast<int> (blocks.size ()) < count)
 	{
-		switch (randomInt (0, 7))
+		switch (randomInt (0, 9))
 		{
 			case 0:
 			case 1:
@@ -34,6 +34,11 @@ std::vector<Block> BlockProgramWriter::write (int count)
 			case 4:
 			case 5: writeRingOut (); break;
 			case 6: writeLongSilence (); break;
+			case 7:
+			case 8:
+				if (parameters.listenBands > 0)
+					writeListenRun ();
+				break;
 			default:
 				if (parameters.hasBypass)
 					writeBypassRun ();
@@ -88,6 +93,30 @@ void BlockProgramWriter::writeBypassRun ()
 		append (randomInt (0, 3) == 0 ? kSilent : kQuiet);
 	Block& off = append (kQuiet);
 	off.changes.add (parameters.bypass, 0.0, randomInt (0, std::max (off.frames - 1, 0)));
+}
+
+void BlockProgramWriter::writeListenRun ()
+{
+	// A few blocks a band, sometimes straight on to another band, with automation, silence
+	// and bypass among them; then nobody listens.
+	for (int bands = randomInt (1, 3); bands > 0; --bands)
+	{
+		append (kQuiet).listen = randomInt (0, parameters.listenBands - 1);
+		for (int count = randomInt (1, 6); count > 0; --count)
+		{
+			switch (randomInt (0, 4))
+			{
+				case 0: writeAutomation (); break;
+				case 1: append (kSilent); break;
+				case 2:
+					if (parameters.hasBypass)
+						writeBypassRun ();
+					break;
+				default: append (kQuiet);
+			}
+		}
+	}
+	append (kQuiet).listen = -1;
 }
 
 Block& BlockProgramWriter::append (double amplitude)

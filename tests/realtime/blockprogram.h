@@ -6,6 +6,7 @@
 #include "parametersettings.h"
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct Block
 	/** Peak of the input noise; at 0 every input channel is zero and flagged silent. */
 	double amplitude = 0.0;
 	kvhost::ParameterChanges changes;
+	/** A listen request the main thread sends once the audio thread has reached this block:
+	    a band index, or -1 for none. */
+	std::optional<int> listen;
 };
 
 /** What the program may change, from the plug-in's controller and the command line. */
@@ -30,6 +34,8 @@ struct ProgramParameters
 	Vst::ParamID bypass = 0;
 	/** Settings that make the processor ring (a narrow boost), played before silence. */
 	std::vector<kvhost::ParameterSetting> resonant;
+	/** Bands the main thread asks to hear on their own (0: no listen requests). */
+	int listenBands = 0;
 };
 
 class BlockProgramWriter
@@ -38,7 +44,8 @@ public:
 	BlockProgramWriter (const ProgramParameters& parameters, int32 maxFrames, uint32_t seed);
 
 	/** The next blocks, at least count of them: runs of automation, loud resonant blocks
-	    followed by silence, long silence, and bypass switched on and off again. */
+	    followed by silence, long silence, bypass switched on and off again, and listening to
+	    bands on and off. */
 	std::vector<Block> write (int count);
 
 	/** A normalized value in [0, 1]. */
@@ -49,6 +56,7 @@ private:
 	void writeRingOut ();
 	void writeLongSilence ();
 	void writeBypassRun ();
+	void writeListenRun ();
 
 	Block& append (double amplitude);
 	int randomInt (int low, int high);

@@ -10,12 +10,15 @@
 #include "pluginmodule.h"
 #include "processbuffers.h"
 
+#include "params/peermessages.h"
+
 #include "pluginterfaces/gui/iplugview.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +46,7 @@ constexpr FIDString kHeadless = "KvHeadless";
 
 const char* const kUsage =
     "usage: realtime_check --bundle PATH [--editor] [--resonant TITLE=VALUE]...\n"
-    "                      [--expect-violations]\n"
+    "                      [--listen-bands N] [--expect-violations]\n"
     "\n"
     "Plays a seeded program of blocks through the bundle's processor on an audio thread while\n"
     "the main thread saves and loads states, and counts what process does that an audio thread\n"
@@ -51,6 +54,9 @@ const char* const kUsage =
     "  --editor             keep the plug-in's editor open (headless) all along\n"
     "  --resonant T=V       a setting of the loud blocks that precede silent ones, so that the\n"
     "                       filters still ring when the input falls silent\n"
+    "  --listen-bands N     the main thread asks to hear one of bands 0 to N-1 on its own, and\n"
+    "                       then none, every few blocks (kv QUILL's listen message), and fails\n"
+    "                       unless the processor takes every request\n"
     "  --expect-violations  succeed only when allocations, locks and waits or system calls\n"
     "                       were all seen (for a plug-in made to commit them)\n"
     "Exit codes: 0 as expected; 1 otherwise, or the plug-in failed to load or run; 2 a mistake\n"
@@ -62,6 +68,7 @@ struct Options
 	bool editor = false;
 	bool expectViolations = false;
 	std::vector<std::string> resonant;  // "Title=Value"
+	int listenBands = 0;
 };
 
 bool parse (int argc, char** argv, Options& options)
@@ -74,6 +81,8 @@ bool parse (int argc, char** argv, Options& options)
 			options.bundle = argv[++i];
 		else if (option == "--resonant" && hasValue)
 			options.resonant.push_back (argv[++i]);
+		else if (option == "--listen-bands" && hasValue)
+			options.listenBands = std::atoi (argv[++i]);
 		else if (option == "--editor")
 			options.editor = true;
 		else if (option == "--expect-violations")
@@ -118,6 +127,7 @@ bool readProgramParameters (Vst::IEditController* controller, const Options& opt
 			return fail (error);
 		parameters.resonant.push_back (setting);
 	}
+	parameters.listenBands = options.listenBands;
 	return true;
 }
 
@@ -174,28 +184,48 @@ struct Player
 	}
 };
 
-/** The main thread while the audio thread plays: every few blocks, saves the state and loads
-    either that state or a variant, and hands it to the controller, as a host loading a preset
-    does. Returns the loads the processor accepted. */
-int loadStatesWhilePlaying (kvhost::PluginInstance& plugin, const Player& player,
-                            const std::vector<IPtr<MemoryStream>>& variants)
+/** What the main thread did while the audio thread played. */
+struct MainThreadWork
 {
-	int accepted = 0;
+	int stateLoads = 0;
+	int listenRequests = 0;
+	int listenRequestsTaken = 0;
+};
+
+/** The main thread while the audio thread plays: sends each block's listen request once the
+    audio thread has reached that block, as an editor's gesture does, and every few blocks saves
+    the state and loads either that state or a variant, and hands it to the controller, as a
+    host loading a preset does. */
+void workWhilePlaying (kvhost::PluginInstance& plugin, const Player& player,
+                       const std::vector<IPtr<MemoryStream>>& variants, MainThreadWork& work)
+{
 	const int blocks = static_cast<int> (player.program.size ());
-	for (int round = 1; round * kBlocksPerStateLoad < blocks; ++round)
+	for (int index = 0; index < blocks; ++index)
 	{
-		while (player.played.load (std::memory_order_acquire) < round * kBlocksPerStateLoad)
+		const std::optional<int> listen = player.program[static_cast<size_t> (index)].listen;
+		const bool loadsState = index > 0 && index % kBlocksPerStateLoad == 0;
+		if (!listen && !loadsState)
+			continue;
+		while (player.played.load (std::memory_order_acquire) < index)
 			std::this_thread::sleep_for (std::chrono::microseconds (100));
+		if (listen)
+		{
+			++work.listenRequests;
+			work.listenRequestsTaken +=
+			    plugin.notifyComponent (kv::kListenMessage, kv::kListenBandAttribute, *listen) == kResultOk;
+		}
+		if (!loadsState)
+			continue;
+		const int round = index / kBlocksPerStateLoad;
 		auto saved = owned (new MemoryStream);
 		plugin.component ()->getState (saved);
 		IBStream* loaded = variants.empty () || round % 2 == 0
 		                       ? saved.get ()
 		                       : variants[(round / 2) % variants.size ()].get ();
 		loaded->seek (0, IBStream::kIBSeekSet, nullptr);
-		accepted += plugin.component ()->setState (loaded) == kResultOk;
+		work.stateLoads += plugin.component ()->setState (loaded) == kResultOk;
 		plugin.syncControllerToComponent ();
 	}
-	return accepted;
 }
 
 const char* categoryName (Category category)
@@ -254,7 +284,7 @@ bool runCheck (const Options& options)
 	const auto variants = saveStateVariants (*plugin, parameters, writer);
 	int blocks = 0;
 	int refused = 0;
-	int stateLoads = 0;
+	MainThreadWork work;
 	for (int32 sampleSize : kPhaseSampleSizes)
 	{
 		std::vector<kvrt::Block> program = writer.write (kBlocksPerPhase);
@@ -262,7 +292,7 @@ bool runCheck (const Options& options)
 			return fail ("the processor cannot be activated");
 		Player player {*plugin, program};
 		std::thread audio ([&player, sampleSize] { player.run (sampleSize); });
-		stateLoads += loadStatesWhilePlaying (*plugin, player, variants);
+		workWhilePlaying (*plugin, player, variants, work);
 		audio.join ();
 		plugin->deactivate ();
 		blocks += static_cast<int> (program.size ());
@@ -271,14 +301,19 @@ bool runCheck (const Options& options)
 	if (editor)
 		editor->removed ();
 
-	std::printf ("%d blocks (32- and 64-bit), %zu parameters automated, %d state loads, editor %s\n",
-	             blocks, parameters.automatable.size (), stateLoads, editor ? "open" : "none");
+	std::printf ("%d blocks (32- and 64-bit), %zu parameters automated, %d state loads, "
+	             "%d listen requests (%d taken), editor %s\n",
+	             blocks, parameters.automatable.size (), work.stateLoads, work.listenRequests,
+	             work.listenRequestsTaken, editor ? "open" : "none");
 	if (!reportViolations (options.expectViolations))
 		return fail (options.expectViolations
 		                 ? "expected process to allocate, lock, and wait or make system calls"
 		                 : "process must not allocate, lock, wait or make system calls");
 	if (refused != 0)
 		return fail ("process refused " + std::to_string (refused) + " blocks");
+	if (work.listenRequestsTaken != work.listenRequests)
+		return fail ("the processor refused " + std::to_string (work.listenRequests - work.listenRequestsTaken) +
+		             " listen requests");
 	return true;
 }
 

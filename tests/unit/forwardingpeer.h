@@ -1,8 +1,7 @@
-// The controller's end of a processor's connection as a host makes it: hands every message on
-// to the controller. Tests, benchmarks and the editor render connect a processor to it.
+// One end of a processor's and a controller's connection as a host makes it: hands every message
+// on to the other side (the controller, or the processor). Tests, benchmarks and the editor
+// render connect to it.
 #pragma once
-
-#include "controller/plugcontroller.h"
 
 #include "base/source/fobject.h"
 #include "pluginterfaces/vst/ivstmessage.h"
@@ -12,13 +11,13 @@ namespace kvtest {
 class ForwardingPeer : public Steinberg::FObject, public Steinberg::Vst::IConnectionPoint
 {
 public:
-	explicit ForwardingPeer (kv::PlugController& controller) : controller (controller) {}
+	explicit ForwardingPeer (Steinberg::Vst::IConnectionPoint& receiver) : receiver (receiver) {}
 
 	Steinberg::tresult PLUGIN_API connect (IConnectionPoint*) override { return Steinberg::kResultOk; }
 	Steinberg::tresult PLUGIN_API disconnect (IConnectionPoint*) override { return Steinberg::kResultOk; }
 	Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override
 	{
-		return controller.notify (message);
+		return receiver.notify (message);
 	}
 
 	OBJ_METHODS (ForwardingPeer, FObject)
@@ -28,7 +27,7 @@ public:
 	REFCOUNT_METHODS (FObject)
 
 private:
-	kv::PlugController& controller;
+	Steinberg::Vst::IConnectionPoint& receiver;
 };
 
 } // namespace kvtest

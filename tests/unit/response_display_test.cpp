@@ -3,6 +3,8 @@
 // it follows the host, state loads and rate changes, and does no work when nothing changed.
 #include "controller/plugcontroller.h"
 #include "editor/kvanalyzerdisplay.h"
+#include "editor/kvhintline.h"
+#include "editor/kvlistenbutton.h"
 #include "editor/kvresponsedisplay.h"
 #include "params/parameters.h"
 #include "params/peermessages.h"
@@ -431,6 +433,100 @@ TEST_F (ResponseDisplay, WheelDoubleClickAndModifierClicksAreSingleGestures)
 	EXPECT_EQ (under, ParamIds::gain (2));
 	EXPECT_EQ (display->bandAt (display->handleCentre (4)), 4);
 	EXPECT_EQ (display->bandAt (CPoint (-100., -100.)), KvResponseDisplay::kNoBand);
+}
+
+//------------------------------------------------------------------------
+// Listening to a band
+
+/** The first view of a class in the open editor, or null. */
+template <typename View>
+View* findView (CView* view)
+{
+	if (auto* found = dynamic_cast<View*> (view))
+		return found;
+	if (auto* container = dynamic_cast<CViewContainer*> (view))
+		for (uint32_t i = 0; i < container->getNbViews (); ++i)
+			if (View* found = findView<View> (container->getView (i)))
+				return found;
+	return nullptr;
+}
+
+/** The listen button of a band in the open editor, or null. */
+KvListenButton* findListenButton (CView* view, int band)
+{
+	if (auto* button = dynamic_cast<KvListenButton*> (view))
+		return button->getBand () == band ? button : nullptr;
+	if (auto* container = dynamic_cast<CViewContainer*> (view))
+		for (uint32_t i = 0; i < container->getNbViews (); ++i)
+			if (KvListenButton* found = findListenButton (container->getView (i), band))
+				return found;
+	return nullptr;
+}
+
+TEST_F (ResponseDisplay, ListenGesturesHearTheBandWhileHeldAndMarkIt)
+{
+	auto processor = owned (new PlugProcessor);
+	processor->initialize (nullptr);
+	auto toProcessor = owned (new kvtest::ForwardingPeer (*processor));
+	controller->connect (toProcessor);
+	KvListenButton* button = findListenButton (&frame (), 2);
+	ASSERT_NE (button, nullptr);
+	const CPoint buttonCentre = button->translateToFrame (button->getViewSize ().getCenter ());
+
+	// The middle button drags MF2's handle as one gesture and hears the band while it is held;
+	// the handle and MF2's button light meanwhile.
+	const CPoint from = handleInFrame (2);
+	const CPoint to (from.x + 40., from.y - 20.);
+	press (from, kMButton);
+	EXPECT_EQ (controller->getListenedBand (), 2);
+	EXPECT_TRUE (button->isLit ());
+	EXPECT_FALSE (findListenButton (&frame (), 3)->isLit ());
+	moveTo (to, kMButton);
+	EXPECT_EQ (controller->getListenedBand (), 2) << "sweeping keeps listening";
+	release (to, kMButton);
+	EXPECT_EQ (controller->getListenedBand (), kNoListenBand);
+	EXPECT_FALSE (button->isLit ());
+	const auto last = bracketedEdits ();
+	EXPECT_EQ (last.count (ParamIds::frequency (2)), 1u) << "the drag moved the band";
+
+	// The column's button: pressed, the band is heard; released, the equaliser again.
+	handler.calls.clear ();
+	press (buttonCentre, kLButton);
+	EXPECT_EQ (controller->getListenedBand (), 2);
+	release (buttonCentre, kLButton);
+	EXPECT_EQ (controller->getListenedBand (), kNoListenBand);
+	EXPECT_TRUE (handler.calls.empty ()) << "listening edits no parameter";
+
+	// Held while the editor closes: closing ends it.
+	press (buttonCentre, kLButton);
+	EXPECT_EQ (controller->getListenedBand (), 2);
+	editor->removed ();
+	editor = nullptr;
+	EXPECT_EQ (controller->getListenedBand (), kNoListenBand);
+	controller->disconnect (toProcessor);
+	processor->terminate ();
+}
+
+TEST_F (ResponseDisplay, WithoutAConnectionTheListenGesturesHearNothing)
+{
+	KvListenButton* button = findListenButton (&frame (), 4);
+	ASSERT_NE (button, nullptr);
+	const CPoint buttonCentre = button->translateToFrame (button->getViewSize ().getCenter ());
+	press (buttonCentre, kLButton);
+	EXPECT_EQ (controller->getListenedBand (), kNoListenBand);
+	release (buttonCentre, kLButton);
+	press (handleInFrame (4), kMButton);
+	EXPECT_EQ (controller->getListenedBand (), kNoListenBand);
+	release (handleInFrame (4), kMButton);
+
+	// Over the greyed button the hint line says why; elsewhere it shows its hint again.
+	const KvHintLine* hintLine = findView<KvHintLine> (&frame ());
+	ASSERT_NE (hintLine, nullptr);
+	const std::string hint = hintLine->getText ();
+	moveTo (buttonCentre, 0);
+	EXPECT_EQ (std::string (hintLine->getText ()), KvListenButton::kUnavailableNote);
+	moveTo (handleInFrame (4), 0);
+	EXPECT_EQ (std::string (hintLine->getText ()), hint);
 }
 
 //------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The analyzer in real windows: with a tone playing through the plug-in, the spectrum's peak
-// stands at the tone's column and follows the tone when it moves; a host that never connects
-// processor and controller shows the editor saying that the analyzer is unavailable.
+// stands at the tone's column and follows the tone when it moves, and falls while a listen
+// button plays a band that leaves the tone out; a host that never connects processor and
+// controller shows the editor saying that the analyzer is unavailable.
 #include "editorwindowsession.h"
 #include "hostsundertest.h"
 #include "referenceeditor.h"
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -131,6 +133,57 @@ TEST_P (AnalyzerWindowTest, HostThatNeverConnectsShowsAnalyzerUnavailable)
 	ASSERT_EQ (shown.getWidth (), expected.getWidth ());
 	ASSERT_EQ (shown.getHeight (), expected.getHeight ());
 	EXPECT_EQ (countMismatches (shown, expected, kChannelTolerance), 0) << keepReference (expected, "unconnected");
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+TEST_P (AnalyzerWindowTest, HoldingAListenButtonPlaysTheBandPassAndLettingGoTheEqualiser)
+{
+	// A 3 kHz tone; MF2's band-pass at 1 kHz, Q 4, takes it down by about 20 dB, which the
+	// analyzer shows as a lower peak (it falls at 20 dB/s and rises at once).
+	ASSERT_TRUE (reference.isOpen ());
+	ASSERT_TRUE (reference.set ("Freq_MF2=1k"));
+	ASSERT_TRUE (reference.set ("Q_MF2=4"));
+	EditorWindowSession session (GetParam (), {"--tone", "3000", "--set", "Freq_MF2=1k", "--set", "Q_MF2=4"});
+	ASSERT_TRUE (session.awaitOpened ());
+	ASSERT_NEAR (awaitPeakAt (session, 3000.0, "listen-before"), reference.plotX (3000.0), kColumnTolerance);
+	const PixelBuffer& silent = reference.render ();
+	const CRect plot = reference.plotRect ();
+	// The output's filled area at the tone's column: its pixels that differ from the silent
+	// editor (the input's thin line, which stays, adds only the few of its own width).
+	const auto toneHeight = [&] (const std::string& name) {
+		const PixelBuffer shown = session.screenshot (name);
+		const int x = int (std::lround (reference.plotX (3000.0)));
+		int height = 0;
+		for (int y = int (plot.top) + 24; y < int (plot.bottom); ++y)
+			height += differs (shown.getPixel (x, y), silent.getPixel (x, y), kSpectrumDifference);
+		return height;
+	};
+	const int equalised = toneHeight ("listen-equalised");
+	// Half of the 20 dB on the analyzer's 90 dB scale, so that rounding and smoothing never
+	// decide the outcome.
+	const int drop = int (20.0 / 90.0 * (plot.getHeight () - 24.0) * 0.5);
+
+	int x = 0;
+	int y = 0;
+	session.screen.toScreen (reference.listenButtonCentre (2), x, y);
+	const std::string moveToButton = "xdotool mousemove " + std::to_string (x) + " " + std::to_string (y);
+	ASSERT_EQ (std::system ((moveToButton + " sleep 0.2 mousedown 1").c_str ()), 0);
+	int listening = equalised;
+	for (int tries = 0; tries < 20 && listening > equalised - drop; ++tries)
+	{
+		std::this_thread::sleep_for (std::chrono::milliseconds (250));
+		listening = toneHeight ("listen-held");
+	}
+	EXPECT_LE (listening, equalised - drop) << "holding the button must play MF2's band-pass";
+
+	ASSERT_EQ (std::system ((moveToButton + " mouseup 1").c_str ()), 0);
+	int released = listening;
+	for (int tries = 0; tries < 20 && released < equalised - 2; ++tries)
+	{
+		std::this_thread::sleep_for (std::chrono::milliseconds (250));
+		released = toneHeight ("listen-released");
+	}
+	EXPECT_GE (released, equalised - 2) << "letting go must play the equaliser again";
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 }
 

@@ -1,6 +1,7 @@
 #include "referenceeditor.h"
 
 #include "analyzer/ringregistry.h"
+#include "editor/kvlistenbutton.h"
 #include "params/peermessages.h"
 #include "parametersettings.h"
 #include "processor/plugprocessor.h"
@@ -24,17 +25,18 @@ ReferenceEditor::ReferenceEditor (const char* resourceFolder, bool connected)
 {
 	getPlatformFactory ().setResourceBasePath (resourceFolder);
 	// As a host does: the controller follows a fresh processor's state.
-	auto processor = owned (new kv::PlugProcessor);
+	processor = owned (new kv::PlugProcessor);
 	processor->initialize (nullptr);
 	auto state = owned (new MemoryStream);
 	processor->getState (state);
 	state->seek (0, IBStream::kIBSeekSet, nullptr);
-	processor->terminate ();
 	controller = owned (new kv::PlugController);
 	controller->initialize (nullptr);
 	controller->setComponentState (state);
 	if (connected)
 	{
+		// A processor to send listen requests to, as in a host that connects the two.
+		controller->connect (processor);
 		// The announcement a connected processor sends, for a ring that stays silent.
 		ring = std::make_shared<kv::AnalysisRing> ();
 		auto message = owned (new Vst::HostMessage);
@@ -54,12 +56,31 @@ ReferenceEditor::~ReferenceEditor ()
 	if (editor)
 		editor->removed ();
 	view = nullptr;
+	controller->disconnect (processor);
 	controller->terminate ();
+	processor->terminate ();
 }
 
 CPoint ReferenceEditor::knobCentre (Vst::ParamID id) const
 {
 	return centreOf<CKnob> (id);
+}
+
+CPoint ReferenceEditor::listenButtonCentre (int band) const
+{
+	CPoint centre (-1., -1.);
+	std::function<void (const CViewContainer&)> search = [&] (const CViewContainer& container) {
+		for (uint32_t i = 0; i < container.getNbViews (); ++i)
+		{
+			CView* child = container.getView (i);
+			if (auto* button = dynamic_cast<kv::KvListenButton*> (child); button && button->getBand () == band)
+				centre = button->translateToFrame (button->getViewSize ().getCenter ());
+			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
+				search (*inner);
+		}
+	};
+	search (frame ());
+	return centre;
 }
 
 CPoint ReferenceEditor::valueBoxCentre (Vst::ParamID id) const

@@ -14,13 +14,18 @@
 #include <string>
 #include <vector>
 
+namespace kv {
+class PlugProcessor;
+}
+
 namespace kvtest {
 
 class ReferenceEditor
 {
 public:
 	/** Reads the description from the given Resources folder. The controller has an analyzer
-	    ring (with nothing in it) as from a connected processor, unless connected is false. */
+	    ring (with nothing in it) as from a connected processor and a processor to send listen
+	    requests to, unless connected is false. */
 	explicit ReferenceEditor (const char* resourceFolder, bool connected = true);
 	~ReferenceEditor ();
 
@@ -30,6 +35,8 @@ public:
 	VSTGUI::CPoint knobCentre (Steinberg::Vst::ParamID id) const;
 	/** The centre of a band's handle on the response display, in frame coordinates. */
 	VSTGUI::CPoint handleCentre (int band) const;
+	/** The centre of a band's listen button, in frame coordinates. */
+	VSTGUI::CPoint listenButtonCentre (int band) const;
 	/** The centre of the parameter's value box, which takes typed values. */
 	VSTGUI::CPoint valueBoxCentre (Steinberg::Vst::ParamID id) const;
 	/** The zoom control's area in frame coordinates (empty when the editor shows none). */
@@ -56,6 +63,7 @@ private:
 	kv::KvAnalyzerDisplay* findDisplay () const;
 
 	std::shared_ptr<kv::AnalysisRing> ring;
+	Steinberg::IPtr<kv::PlugProcessor> processor;
 	Steinberg::IPtr<kv::PlugController> controller;
 	Steinberg::IPtr<Steinberg::IPlugView> view;
 	VSTGUI::VST3Editor* editor {nullptr};

@@ -1,0 +1,44 @@
+// The editor's hint line: the description's hint, or, while one is set, the controller's editor
+// note (why something the pointer is on does not work here, say).
+#pragma once
+
+#include "vstgui/lib/controls/ctextlabel.h"
+
+#include "base/source/fobject.h"
+
+namespace kv {
+
+class PlugController;
+
+class KvHintLine : public VSTGUI::CTextLabel
+{
+public:
+	KvHintLine (const VSTGUI::CRect& size, PlugController& controller);
+
+	//--- CView
+	bool attached (VSTGUI::CView* parent) override;
+	bool removed (VSTGUI::CView* parent) override;
+
+protected:
+	~KvHintLine () noexcept override;
+
+private:
+	class NoteListener : public Steinberg::FObject
+	{
+	public:
+		explicit NoteListener (KvHintLine& line) : line (line) {}
+		void PLUGIN_API update (Steinberg::FUnknown* changed, Steinberg::int32 message) override;
+
+	private:
+		KvHintLine& line;
+	};
+
+	void showNoteOrHint ();
+
+	PlugController& controller;
+	Steinberg::IPtr<NoteListener> listener;
+	VSTGUI::UTF8String hint;  // the description's text, taken when the line is attached
+	bool listening = false;
+};
+
+} // namespace kv
