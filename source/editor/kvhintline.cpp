@@ -6,14 +6,8 @@ namespace kv {
 
 using namespace VSTGUI;
 
-void PLUGIN_API KvHintLine::NoteListener::update (Steinberg::FUnknown*, Steinberg::int32 message)
-{
-	if (message == kChanged)
-		line.showNoteOrHint ();
-}
-
 KvHintLine::KvHintLine (const CRect& size, PlugController& controller)
-: CTextLabel (size), controller (controller), listener (Steinberg::owned (new NoteListener (*this)))
+: CTextLabel (size), controller (controller), listener (Steinberg::owned (new ChangeListener ([this] { showNoteOrHint (); })))
 {
 }
 

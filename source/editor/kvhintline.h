@@ -4,7 +4,7 @@
 
 #include "vstgui/lib/controls/ctextlabel.h"
 
-#include "base/source/fobject.h"
+#include "editor/changelistener.h"
 
 namespace kv {
 
@@ -23,20 +23,10 @@ protected:
 	~KvHintLine () noexcept override;
 
 private:
-	class NoteListener : public Steinberg::FObject
-	{
-	public:
-		explicit NoteListener (KvHintLine& line) : line (line) {}
-		void PLUGIN_API update (Steinberg::FUnknown* changed, Steinberg::int32 message) override;
-
-	private:
-		KvHintLine& line;
-	};
-
 	void showNoteOrHint ();
 
 	PlugController& controller;
-	Steinberg::IPtr<NoteListener> listener;
+	Steinberg::IPtr<ChangeListener> listener;
 	VSTGUI::UTF8String hint;  // the description's text, taken when the line is attached
 	bool listening = false;
 };

@@ -16,17 +16,17 @@ constexpr CCoord kCornerRadius = 4.;
 
 } // namespace
 
-void PLUGIN_API KvListenButton::ChangeListener::update (Steinberg::FUnknown*, Steinberg::int32 message)
+void KvListenButton::followController ()
 {
 	// The controller changes for other reasons as well (the processor's rate): only a change of
 	// what the button shows redraws it.
-	if (message == kChanged && (button.isLit () != button.shownLit || button.controller.canListen () != button.shownAvailable))
-		button.invalid ();
+	if (isLit () != shownLit || controller.canListen () != shownAvailable)
+		invalid ();
 }
 
 KvListenButton::KvListenButton (const CRect& size, PlugController& controller, int band, const Style& style)
 : CView (size), controller (controller), band (band), style (style),
-  listener (Steinberg::owned (new ChangeListener (*this)))
+  listener (Steinberg::owned (new ChangeListener ([this] { followController (); })))
 {
 	controller.addDependent (listener);
 }

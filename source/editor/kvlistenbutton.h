@@ -7,7 +7,7 @@
 #include "vstgui/lib/cfont.h"
 #include "vstgui/lib/cview.h"
 
-#include "base/source/fobject.h"
+#include "editor/changelistener.h"
 
 namespace kv {
 
@@ -48,16 +48,8 @@ protected:
 	~KvListenButton () noexcept override;
 
 private:
-	/** Redraws the button when the controller reports a change (the heard band among them). */
-	class ChangeListener : public Steinberg::FObject
-	{
-	public:
-		explicit ChangeListener (KvListenButton& button) : button (button) {}
-		void PLUGIN_API update (Steinberg::FUnknown* changed, Steinberg::int32 message) override;
-
-	private:
-		KvListenButton& button;
-	};
+	/** Redraws the button when the controller's change alters what it shows. */
+	void followController ();
 
 	/** Ends the listening this button started. */
 	void letGo ();

@@ -16,16 +16,10 @@ namespace kv {
 using namespace VSTGUI;
 using Steinberg::Vst::ParamID;
 
-void PLUGIN_API KvResponseDisplay::ChangeListener::update (Steinberg::FUnknown*, Steinberg::int32 message)
-{
-	if (message == kChanged)
-		display.somethingChanged ();
-}
-
 KvResponseDisplay::KvResponseDisplay (const CRect& size, PlugController& controller,
                                       const ResponseDisplayStyle& style)
 : CView (size), controller (controller), style (style),
-  listener (Steinberg::owned (new ChangeListener (*this)))
+  listener (Steinberg::owned (new ChangeListener ([this] { somethingChanged (); })))
 {
 	// Every parameter and the processor's rate reach the curve, from the host, a state load, a
 	// knob or this display alike. Change notifications reach dependents only through an update

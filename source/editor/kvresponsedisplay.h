@@ -4,6 +4,7 @@
 // controller, bracketed as the knobs do.
 #pragma once
 
+#include "editor/changelistener.h"
 #include "editor/handlelabels.h"
 #include "editor/responseaxes.h"
 #include "engine/eqengine.h"
@@ -114,17 +115,6 @@ private:
 	static constexpr VSTGUI::CCoord kPlotPad = 9.;
 
 	static bool hasQ (int band) { return band != kLowShelfBand && band != kHighShelfBand; }
-
-	/** Hears the parameters' and the controller's change notifications for the display. */
-	class ChangeListener : public Steinberg::FObject
-	{
-	public:
-		explicit ChangeListener (KvResponseDisplay& display) : display (display) {}
-		void PLUGIN_API update (Steinberg::FUnknown* changed, Steinberg::int32 message) override;
-
-	private:
-		KvResponseDisplay& display;
-	};
 
 	void somethingChanged ();
 	void computeBandCurve (int band);
