@@ -7,41 +7,31 @@ namespace kv {
 using namespace VSTGUI;
 
 KvHintLine::KvHintLine (const CRect& size, PlugController& controller)
-: CTextLabel (size), controller (controller), listener (Steinberg::owned (new ChangeListener ([this] { showNoteOrHint (); })))
+: CTextLabel (size), controller (controller),
+  listener (Steinberg::owned (new ChangeListener ([this] { showNoteOrHint (); })))
 {
+	controller.addDependent (listener);
 }
 
 KvHintLine::~KvHintLine () noexcept
 {
-	if (listening)
-		controller.removeDependent (listener);
+	controller.removeDependent (listener);
 }
 
 bool KvHintLine::attached (CView* parent)
 {
 	// The description's attributes (the hint among them) are applied after construction.
 	hint = getText ();
-	if (!listening)
-	{
-		controller.addDependent (listener);
-		listening = true;
-	}
+	const bool result = CTextLabel::attached (parent);
 	showNoteOrHint ();
-	return CTextLabel::attached (parent);
-}
-
-bool KvHintLine::removed (CView* parent)
-{
-	if (listening)
-	{
-		controller.removeDependent (listener);
-		listening = false;
-	}
-	return CTextLabel::removed (parent);
+	return result;
 }
 
 void KvHintLine::showNoteOrHint ()
 {
+	// Until it is attached the line holds the description's hint, not yet taken.
+	if (!isAttached ())
+		return;
 	const std::string& note = controller.getEditorNote ();
 	const UTF8String& shown = note.empty () ? hint : UTF8String (note);
 	if (shown != getText ())

@@ -17,7 +17,6 @@ public:
 
 	//--- CView
 	bool attached (VSTGUI::CView* parent) override;
-	bool removed (VSTGUI::CView* parent) override;
 
 protected:
 	~KvHintLine () noexcept override;
@@ -28,7 +27,6 @@ private:
 	PlugController& controller;
 	Steinberg::IPtr<ChangeListener> listener;
 	VSTGUI::UTF8String hint;  // the description's text, taken when the line is attached
-	bool listening = false;
 };
 
 } // namespace kv

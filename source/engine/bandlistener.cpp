@@ -1,5 +1,6 @@
 #include "engine/bandlistener.h"
 
+#include "engine/directformstep.h"
 #include "engine/eqengine.h"
 
 #include <algorithm>
@@ -15,16 +16,6 @@ constexpr double kPi = 3.141592653589793;
 // The highest frequency a listen filter is centred on, as a share of the rate: just below the
 // Nyquist frequency, where the design's tangent stays finite.
 constexpr double kHighestCentreShare = 0.49;
-
-/** Direct form II, one sample, as the band slots run it. */
-double filterStep (const BiquadCoefficients& set, double state[2], double x)
-{
-	const double w = (x + kDenormalOffset) - (set.a2 * state[1] + set.a1 * state[0]);
-	const double y = (set.b0 * w + set.b1 * state[0]) + set.b2 * state[1];
-	state[1] = state[0];
-	state[0] = w;
-	return y;
-}
 
 } // namespace
 
@@ -132,8 +123,8 @@ void BandListener::takeInput (const Sample* left, const Sample* right, int32_t c
 {
 	for (int32_t i = 0; i < count; ++i)
 	{
-		heardLeft[i] = filterStep (filter, stateLeft, left[i]);
-		heardRight[i] = filterStep (filter, stateRight, right[i]);
+		heardLeft[i] = directFormStep (filter, stateLeft[0], stateLeft[1], left[i]);
+		heardRight[i] = directFormStep (filter, stateRight[0], stateRight[1], right[i]);
 	}
 }
 
