@@ -91,21 +91,10 @@ tresult PLUGIN_API PlugController::setComponentState (IBStream* state)
 	if (result != kResultOk)
 		return result;
 
-	const auto show = [this] (Vst::ParamID id, Vst::ParamValue stored) {
-		setParamNormalized (id, shownValue (getParameterObject (id), stored));
-	};
-	setParamNormalized (ParamIds::kBypass, switchValue (record.bypass));
-	show (ParamIds::kLevel, record.level);
-	show (ParamIds::kRange, record.range);
-	for (int band = 0; band < kNumBands; ++band)
-		show (ParamIds::gain (band), record.bands[band].gain);
-	for (int band = 0; band < kNumBands; ++band)
-		show (ParamIds::frequency (band), record.bands[band].frequency);
 	// The shelving bands have no Q parameter; their stored q is carried but not shown.
-	for (int band = 1; band < kNumBands - 1; ++band)
-		show (ParamIds::q (band), record.bands[band].q);
-	for (int band = 0; band < kNumBands; ++band)
-		setParamNormalized (ParamIds::enabled (band), switchValue (record.bands[band].enabled));
+	for (const ParamSpec& entry : parameterTable ())
+		setParamNormalized (entry.id, shownValue (getParameterObject (entry.id),
+		                                          parameterValue (record, entry.id)));
 	// Some hosts build their controls from the parameters' defaults and read the values again
 	// only when told; the state may differ from those defaults even where it equals what this
 	// controller showed before.
@@ -226,6 +215,29 @@ void PlugController::setEditorNote (const std::string& note)
 		return;
 	editorNote = note;
 	changed ();
+}
+
+void PlugController::applyGesture (const PlugParams& target)
+{
+	std::vector<Vst::ParamID> changed;
+	for (const ParamSpec& entry : parameterTable ())
+	{
+		const Vst::ParamValue value = shownValue (getParameterObject (entry.id),
+		                                          parameterValue (target, entry.id));
+		if (value != getParamNormalized (entry.id))
+			changed.push_back (entry.id);
+	}
+	// Every edit opens before the first value moves and closes after the last, so that hosts
+	// which group overlapping edits record one gesture.
+	for (const Vst::ParamID id : changed)
+		beginEdit (id);
+	for (const Vst::ParamID id : changed)
+	{
+		setParamNormalized (id, shownValue (getParameterObject (id), parameterValue (target, id)));
+		performEdit (id, getParamNormalized (id));
+	}
+	for (const Vst::ParamID id : changed)
+		endEdit (id);
 }
 
 PlugParams PlugController::normalizedRecord ()

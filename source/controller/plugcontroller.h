@@ -72,6 +72,10 @@ public:
 	    one. Displays share it and keep it as long as they need it. */
 	const std::shared_ptr<AnalyzerFeed>& getAnalyzerFeed () const { return analyzerFeed; }
 
+	/** Sets every parameter to the record's value as one user gesture: begin, perform and end
+	    edits for each parameter whose value changes, nothing for the others. */
+	void applyGesture (const PlugParams& target);
+
 	/** The parameters' normalized values as the record the processor plays from; the shelves'
 	    Q, which no parameter drives, keeps its start value. */
 	PlugParams normalizedRecord ();

@@ -114,4 +114,24 @@ bool storeParameterValue (PlugParams& record, ParamID id, double normalized)
 	return true;
 }
 
+double parameterValue (const PlugParams& record, ParamID id)
+{
+	if (!findParameter (id))
+		return 0.0;
+	if (id == ParamIds::kBypass)
+		return record.bypass ? 1.0 : 0.0;
+	if (id == ParamIds::kLevel)
+		return record.level;
+	if (id == ParamIds::kRange)
+		return record.range;
+	const BandParams& band = record.bands[(id - ParamIds::kBandBase) / ParamIds::kBandStride];
+	switch ((id - ParamIds::kBandBase) % ParamIds::kBandStride)
+	{
+		case 0: return band.gain;
+		case 1: return band.frequency;
+		case 2: return band.q;
+		default: return band.enabled ? 1.0 : 0.0;
+	}
+}
+
 } // namespace kv

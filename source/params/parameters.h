@@ -62,4 +62,8 @@ inline bool isSwitchOn (double normalized) { return normalized > 0.5; }
     for an identifier without parameter. Allocates nothing: the audio thread calls it. */
 bool storeParameterValue (PlugParams& record, ParamID id, double normalized);
 
+/** The normalized value of a parameter as the record holds it (switches 0 or 1); 0 for an
+    identifier without parameter. The counterpart of storeParameterValue. */
+double parameterValue (const PlugParams& record, ParamID id);
+
 } // namespace kv

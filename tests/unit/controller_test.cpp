@@ -521,6 +521,71 @@ TEST_F (ControllerComponentState, AsksTheHostToReadEveryValueAgain)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Values set as one user gesture
+
+// Records the edits the controller sends, in order, as "b3", "p3=0.25", "e3".
+class EditRecorder : public Vst::IComponentHandler
+{
+public:
+	tresult PLUGIN_API beginEdit (ParamID id) override { return log ("b" + std::to_string (id)); }
+	tresult PLUGIN_API performEdit (ParamID id, ParamValue value) override
+	{
+		performed.push_back (value);
+		return log ("p" + std::to_string (id));
+	}
+	tresult PLUGIN_API endEdit (ParamID id) override { return log ("e" + std::to_string (id)); }
+	tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
+	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+	{
+		QUERY_INTERFACE (iid, obj, FUnknown::iid, Vst::IComponentHandler)
+		QUERY_INTERFACE (iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
+		*obj = nullptr;
+		return kNoInterface;
+	}
+	uint32 PLUGIN_API addRef () override { return 1; }
+	uint32 PLUGIN_API release () override { return 1; }
+
+	std::vector<std::string> calls;
+	std::vector<ParamValue> performed;
+
+private:
+	tresult log (const std::string& call)
+	{
+		calls.push_back (call);
+		return kResultOk;
+	}
+};
+
+using ControllerGesture = InitializedController;
+
+TEST_F (ControllerGesture, EditsOnlyTheParametersThatChangeInOneBracket)
+{
+	EditRecorder handler;
+	ASSERT_EQ (controller->setComponentHandler (&handler), kResultOk);
+	PlugParams target = controller->normalizedRecord ();
+	target.level = 0.25;
+	target.bands[2].q = 0.875;
+	target.bands[5].enabled = false;
+	target.bands[1].gain = std::nan ("");  // shows, and is sent as, the parameter's default
+	target.bands[1].frequency = 0.0;
+	controller->setParamNormalized (ParamIds::gain (1), 0.125);
+
+	controller->applyGesture (target);
+	const std::vector<std::string> expected {
+	    "b1", "b7", "b8", "b13", "b26", "p1", "p7", "p8", "p13", "p26", "e1", "e7", "e8", "e13", "e26"};
+	EXPECT_EQ (handler.calls, expected);
+	EXPECT_EQ (handler.performed, (std::vector<ParamValue> {0.25, 0.5, 0.0, 0.875, 0.0}));
+	target.bands[1].gain = 0.5;
+	EXPECT_EQ (stateBytes (controller->normalizedRecord ()), stateBytes (target));
+
+	// What already plays needs no edit.
+	handler.calls.clear ();
+	controller->applyGesture (target);
+	EXPECT_TRUE (handler.calls.empty ());
+	controller->setComponentHandler (nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Lifecycle and identity
 
 using ControllerLifecycle = InitializedController;
