@@ -9,6 +9,7 @@ allowed () {
 	case $1 in
 	engine)     echo "engine" ;;
 	analyzer)   echo "analyzer" ;;
+	match)      echo "match engine analyzer" ;;
 	params)     echo "params engine sdk" ;;
 	processor)  echo "processor params engine analyzer sdk" ;;
 	controller) echo "controller params engine analyzer sdk toolkit" ;;
