@@ -3,6 +3,7 @@
 // magnitude response, so that the fitted curve is the curve the processor plays.
 #pragma once
 
+#include "analyzer/spectrumanalyzer.h"
 #include "engine/plugparams.h"
 
 #include <array>
@@ -12,12 +13,17 @@
 namespace kv {
 
 /** The mean power of a whole recording per FFT bin, from 0 Hz to half the rate
-    (fftSize / 2 + 1 bins, bin k at k * sampleRate / fftSize), linear power. */
+    (fftSize / 2 + 1 bins, bin k at k * sampleRate / fftSize), linear power on the analyzer's
+    scale: 10 log10 of it is the bin's level in dBFS, SpectrumAnalyzer::kFloorDb for silence. */
 struct LongTermSpectrum
 {
 	double sampleRate = 0.0;
 	std::vector<double> power;
 };
+
+/** One channel's spectrum from an analyzer configured with SpectrumHold::average: the mean of
+    everything it was fed. */
+LongTermSpectrum longTermSpectrum (const SpectrumAnalyzer& analyzer, SpectrumChannel channel);
 
 struct MatchOptions
 {
