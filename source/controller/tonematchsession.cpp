@@ -34,7 +34,7 @@ std::string ToneMatchSession::unavailableReason () const
 	if (finished)
 		return "The plug-in has ended: nothing to learn";
 	if (!feed || !feed->isAvailable ())
-		return "No analyzer: this host runs the processor apart, so nothing can be learned";
+		return "No analyzer: the host keeps the processor apart, so there is no input to learn";
 	return {};
 }
 

@@ -18,6 +18,8 @@ using Side = ToneMatchSession::Side;
 namespace {
 
 // The drawer's layout below the switch, in view units from the view's top left.
+constexpr CCoord kDrawerGap = 4.;  // between the switch and the drawer
+constexpr CCoord kDrawerInset = 6.; // from the drawer's top to the first row
 constexpr CCoord kPad = 8.;
 constexpr CCoord kRowHeight = 18.;
 constexpr CCoord kRowStep = 22.;
@@ -114,7 +116,7 @@ CRect KvMatchPanel::partRect (Part part) const
 		return at (0., 0., kToggleWidth, kToggleHeight);
 	if (!open)
 		return CRect ();
-	const CCoord top = kToggleHeight + 4. + 6.;
+	const CCoord top = kToggleHeight + kDrawerGap + kDrawerInset;
 	switch (part)
 	{
 		case Part::learnReference: return at (kPad, top, kLearnWidth, kRowHeight);
@@ -292,7 +294,7 @@ void KvMatchPanel::draw (CDrawContext* context)
 	if (open)
 	{
 		const CRect& size = getViewSize ();
-		const CRect drawer (size.left, size.top + kToggleHeight + 4., size.right, size.bottom);
+		const CRect drawer (size.left, size.top + kToggleHeight + kDrawerGap, size.right, size.bottom);
 		context->setFillColor (style.background);
 		context->drawRoundRect (drawer, 4., kDrawFilled);
 		context->setFrameColor (style.frame);
