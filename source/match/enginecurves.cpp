@@ -25,9 +25,19 @@ void EngineCurves::bandDb (int band, double* curveDb) const
 		curveDb[i] = 20.0 * std::log10 (magnitudeResponse (set, points[i], rate));
 }
 
-double EngineCurves::levelDb () const
+void EngineCurves::bandPower (int band, double* power) const
 {
-	return 20.0 * std::log10 (engine.levelTarget);
+	if (!engine.isSlotActive (band))
+	{
+		std::fill (power, power + points.size (), 1.0);
+		return;
+	}
+	const BiquadCoefficients set = engine.coefficients (band);
+	for (size_t i = 0; i < points.size (); ++i)
+	{
+		const double magnitude = magnitudeResponse (set, points[i], rate);
+		power[i] = magnitude * magnitude;
+	}
 }
 
 std::vector<double> EngineCurves::totalDb () const

@@ -19,8 +19,10 @@ public:
 
 	/** One band's curve at every point in dB: 0 where the band does not play. */
 	void bandDb (int band, double* curveDb) const;
-	/** The Level's gain in dB. */
-	double levelDb () const;
+	/** One band's power gain (squared magnitude) at every point: 1 where the band does not play. */
+	void bandPower (int band, double* power) const;
+	/** The Level's power gain. */
+	double levelPower () const { return engine.levelTarget * engine.levelTarget; }
 	/** The whole curve in dB, as a channel plays it: every playing band, then the Level. */
 	std::vector<double> totalDb () const;
 	/** The gain in dB the engine maps a band's value to, before the Range. */

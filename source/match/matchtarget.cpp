@@ -43,6 +43,50 @@ private:
 	std::vector<double> sums;
 };
 
+/** A point's smoothing window in Hz. */
+struct Window
+{
+	double lowHz;
+	double highHz;
+};
+
+/** The grid from the lowest window's start to the highest window's end, and for each window
+    its cells' shares of the source's power in the window. */
+void buildSmoothingGrid (const std::vector<double>& sourcePower, double binWidth,
+                         const std::vector<Window>& windows, MatchTarget& target)
+{
+	const double lowestHz = windows.front ().lowHz;
+	const double highestHz = windows.back ().highHz;
+	const double cellRatio = std::exp2 (1.0 / kMatchGridCellsPerOctave);
+	for (double f = lowestHz * std::sqrt (cellRatio); f < highestHz; f *= cellRatio)
+		target.gridFrequencies.push_back (f);
+	// A cell's source power: the density of the bin the cell lies in times the cell's width.
+	std::vector<double> cellPower (target.gridFrequencies.size ());
+	const double widthFactor = std::sqrt (cellRatio) - 1.0 / std::sqrt (cellRatio);
+	for (size_t g = 0; g < cellPower.size (); ++g)
+	{
+		const double f = target.gridFrequencies[g];
+		const auto bin = std::min (static_cast<size_t> (f / binWidth + 0.5), sourcePower.size () - 1);
+		cellPower[g] = sourcePower[bin] * f * widthFactor;
+	}
+
+	size_t first = 0;
+	target.shareStart.push_back (0);
+	for (const Window& window : windows)
+	{
+		while (first + 1 < target.gridFrequencies.size () && target.gridFrequencies[first] < window.lowHz)
+			++first;
+		size_t end = first;
+		double sum = 0.0;
+		while (end < target.gridFrequencies.size () && (end == first || target.gridFrequencies[end] < window.highHz))
+			sum += cellPower[end++];
+		target.windowFirst.push_back (first);
+		for (size_t g = first; g < end; ++g)
+			target.shares.push_back (sum > 0.0 ? cellPower[g] / sum : 1.0 / static_cast<double> (end - first));
+		target.shareStart.push_back (target.shares.size ());
+	}
+}
+
 bool usable (const LongTermSpectrum& spectrum)
 {
 	if (!(spectrum.sampleRate > 0.0) || !std::isfinite (spectrum.sampleRate) || spectrum.power.size () < 3)
@@ -88,6 +132,7 @@ std::string buildMatchTarget (const LongTermSpectrum& reference, const LongTermS
 	target = MatchTarget {};
 	target.frequencies = matchFrequencies (rate);
 	const size_t count = target.frequencies.size ();
+	std::vector<Window> windows;
 	target.referenceDb.resize (count);
 	target.sourceDb.resize (count);
 	target.targetDb.resize (count);
@@ -105,6 +150,7 @@ std::string buildMatchTarget (const LongTermSpectrum& reference, const LongTermS
 			low = std::min (centre, lastPosition - 0.5) - 0.5;
 			high = low + 1.0;
 		}
+		windows.push_back ({low * binWidth, high * binWidth});
 		const double referenceDb = referenceSums.meanDb (low, high);
 		const double sourceDb = sourceSums.meanDb (low, high);
 		target.referenceDb[i] = referenceDb;
@@ -119,6 +165,7 @@ std::string buildMatchTarget (const LongTermSpectrum& reference, const LongTermS
 		       + std::to_string (static_cast<int> (target.frequencies.back ()))
 		       + " Hz to match (both must lie 60 dB above silence over at least two octaves)";
 
+	buildSmoothingGrid (source.power, binWidth, windows, target);
 	target.meanDb = weightedSum / target.weightSum;
 	for (double& t : target.targetDb)
 		t = std::clamp (t, target.meanDb - reachDb, target.meanDb + reachDb);

@@ -22,6 +22,17 @@ struct MatchTarget
 	double weightSum = 0.0;
 	/** The weighted mean of the target before it was limited: where the Level starts. */
 	double meanDb = 0.0;
+
+	// The fit smooths its curve as the target is smoothed, so that a band narrower than the
+	// smoothing is fitted at its true height: the curve is measured on a finer grid, and each
+	// point's level is the mean of the grid's levels over the point's window, each grid cell
+	// counted with the source's power in it.
+	std::vector<double> gridFrequencies;
+	/** Point i's window: grid cells windowFirst[i] onwards, with shares[shareStart[i]] to
+	    shares[shareStart[i + 1] - 1] (they sum to 1). */
+	std::vector<size_t> windowFirst;
+	std::vector<size_t> shareStart;
+	std::vector<double> shares;
 };
 
 /** The points per octave of a comparison. */
@@ -31,6 +42,8 @@ constexpr double kMatchLowestHz = 20.0;
 /** The highest point: 20 kHz, or this share of the Nyquist frequency where that is lower. */
 constexpr double kMatchHighestHz = 20000.0;
 constexpr double kMatchNyquistShare = 0.995;
+/** The grid the fit measures its curve on: this many cells to the octave. */
+constexpr int kMatchGridCellsPerOctave = 48;
 /** A point counts only where both recordings lie at least this far above silence. */
 constexpr double kMatchAboveFloorDb = 60.0;
 

@@ -92,23 +92,25 @@ bool isPeaking (int band)
 	return band != kLowShelfBand && band != kHighShelfBand;
 }
 
-/** The least-squares problem as Eigen's solver sees it: one row per point that counts (weighted
-    difference between the engine's curve and the target, in dB) and one per fitted gain (the
-    pull towards 0 dB). */
+/** The least-squares problem as Eigen's solver sees it: one row per point that counts (the
+    weighted difference in dB between the target and the engine's curve smoothed as the target
+    is) and one per fitted gain (the pull towards 0 dB). */
 class FitProblem : public Eigen::DenseFunctor<double>
 {
 public:
 	FitProblem (const MatchTarget& target, const PlugParams& base, std::vector<FreeValue> values,
 	            double sampleRate)
 	: Eigen::DenseFunctor<double> (static_cast<int> (values.size ()), rowCount (target, values)),
-	  target (target), base (base), free (std::move (values)), curves (target.frequencies, sampleRate),
-	  probe (target.frequencies, sampleRate)
+	  target (target), base (base), free (std::move (values)), curves (target.gridFrequencies, sampleRate),
+	  probe (target.gridFrequencies, sampleRate)
 	{
 		for (size_t i = 0; i < target.weights.size (); ++i)
 			if (target.weights[i] > 0.0)
 				counted.push_back (i);
-		bandCurves.assign (kNumBands, std::vector<double> (target.frequencies.size ()));
-		probeCurve.resize (target.frequencies.size ());
+		const size_t cells = target.gridFrequencies.size ();
+		bandPowers.assign (kNumBands, std::vector<double> (cells));
+		probePower.resize (cells);
+		gridPower.resize (cells);
 		pullScale = kGainPull * std::sqrt (target.weightSum);
 	}
 
@@ -122,9 +124,7 @@ public:
 
 	int operator() (const Eigen::VectorXd& x, Eigen::VectorXd& rows)
 	{
-		curves.design (record (x));
-		for (int b = 0; b < kNumBands; ++b)
-			curves.bandDb (b, bandCurves[b].data ());
+		measure (record (x));
 		writeRows (curves, -1, rows);
 		return 0;
 	}
@@ -144,7 +144,7 @@ public:
 			shifted[column] += step;
 			probe.design (record (shifted));
 			if (free[k].band >= 0)
-				probe.bandDb (free[k].band, probeCurve.data ());
+				probe.bandPower (free[k].band, probePower.data ());
 			writeRows (probe, free[k].band, moved);
 			jacobian.col (column) = (moved - atX) / step;
 		}
@@ -157,6 +157,20 @@ public:
 		Eigen::VectorXd rows (values ());
 		(*this) (x, rows);
 		return rows.squaredNorm ();
+	}
+
+	/** The weighted RMS difference in dB between the target and a record's smoothed curve. */
+	double residualDb (const PlugParams& params)
+	{
+		measure (params);
+		smoothCurve (curves, -1);
+		double squares = 0.0;
+		for (const size_t i : counted)
+		{
+			const double difference = smoothedDb[i] - target.targetDb[i];
+			squares += target.weights[i] * difference * difference;
+		}
+		return std::sqrt (squares / target.weightSum);
 	}
 
 private:
@@ -183,19 +197,43 @@ private:
 		return std::min (normalizedStep / std::max (slope, 1e-6), 0.1);
 	}
 
-	/** The rows for the engine state of `from`: its Level, the curves of x for every band but
-	    `movedBand`, whose curve comes from the probe. */
-	void writeRows (const EngineCurves& from, int movedBand, Eigen::VectorXd& rows) const
+	void measure (const PlugParams& params)
 	{
-		const double levelDb = from.levelDb ();
-		Eigen::Index row = 0;
+		curves.design (params);
+		for (int b = 0; b < kNumBands; ++b)
+			curves.bandPower (b, bandPowers[b].data ());
+	}
+
+	/** The smoothed curve in dB at the counted points for the engine state of `from`: its
+	    Level, the curves of the last measured record for every band but `movedBand`, whose
+	    curve comes from the probe. */
+	void smoothCurve (const EngineCurves& from, int movedBand)
+	{
+		const double level = from.levelPower ();
+		for (size_t g = 0; g < gridPower.size (); ++g)
+		{
+			double power = level;
+			for (int b = 0; b < kNumBands; ++b)
+				power *= b == movedBand ? probePower[g] : bandPowers[b][g];
+			gridPower[g] = power;
+		}
+		smoothedDb.resize (target.frequencies.size ());
 		for (const size_t i : counted)
 		{
-			double curveDb = levelDb;
-			for (int b = 0; b < kNumBands; ++b)
-				curveDb += b == movedBand ? probeCurve[i] : bandCurves[b][i];
-			rows[row++] = std::sqrt (target.weights[i]) * (curveDb - target.targetDb[i]);
+			const double* cell = gridPower.data () + target.windowFirst[i];
+			double power = 0.0;
+			for (size_t s = target.shareStart[i]; s < target.shareStart[i + 1]; ++s)
+				power += target.shares[s] * *cell++;
+			smoothedDb[i] = 10.0 * std::log10 (power);
 		}
+	}
+
+	void writeRows (const EngineCurves& from, int movedBand, Eigen::VectorXd& rows)
+	{
+		smoothCurve (from, movedBand);
+		Eigen::Index row = 0;
+		for (const size_t i : counted)
+			rows[row++] = std::sqrt (target.weights[i]) * (smoothedDb[i] - target.targetDb[i]);
 		for (const FreeValue& value : free)
 			if (value.coordinate == Coordinate::gain)
 				rows[row++] = pullScale * from.bandGainDb (value.band);
@@ -207,8 +245,10 @@ private:
 	std::vector<size_t> counted;
 	EngineCurves curves;
 	EngineCurves probe;
-	std::vector<std::vector<double>> bandCurves;
-	std::vector<double> probeCurve;
+	std::vector<std::vector<double>> bandPowers;
+	std::vector<double> probePower;
+	std::vector<double> gridPower;
+	std::vector<double> smoothedDb;
 	double pullScale = 0.0;
 };
 
@@ -436,16 +476,10 @@ MatchResult matchTone (const LongTermSpectrum& reference, const LongTermSpectrum
 
 	result.params = problem.record (best);
 	switchBands (result.params, target, options, rate);
+	result.residualDb = problem.residualDb (result.params);
 	EngineCurves curves (target.frequencies, rate);
 	curves.design (result.params);
 	result.fittedDb = curves.totalDb ();
-	double squares = 0.0;
-	for (size_t i = 0; i < result.fittedDb.size (); ++i)
-	{
-		const double difference = result.fittedDb[i] - target.targetDb[i];
-		squares += target.weights[i] * difference * difference;
-	}
-	result.residualDb = std::sqrt (squares / target.weightSum);
 	result.frequencies = std::move (target.frequencies);
 	result.targetDb = std::move (target.targetDb);
 	result.weights = std::move (target.weights);

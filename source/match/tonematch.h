@@ -43,7 +43,8 @@ struct MatchResult
 	std::string error;
 	/** The fitted record: switches on for bands that change the sound, Range 100 %, Bypass off. */
 	PlugParams params;
-	/** The weighted RMS difference between target and fitted curve, in dB. */
+	/** The weighted RMS difference between the target and the fitted curve smoothed as the
+	    target is (the source's power through the bands over the same width), in dB. */
 	double residualDb = 0.0;
 	/** The points the fit compares, log-spaced in Hz, with the target (reference minus source,
 	    smoothed), the fitted curve and each point's weight. */

@@ -3,6 +3,8 @@
 // hold, the same input gives the same bytes, and bad input is refused with a reason.
 #include "match/tonematch.h"
 
+#include "match/matchtarget.h"
+
 #include "engine/eqengine.h"
 #include "engine/magnituderesponse.h"
 #include "engine/parameterranges.h"
@@ -117,14 +119,24 @@ bool sameRecord (const PlugParams& a, const PlugParams& b)
 	return equal;
 }
 
-/** The weighted RMS of a record's engine curve against the result's target. */
+/** A record's curve as the match's target sees it: the source through the engine's curve at
+    every bin, smoothed as the target is (unlimited). */
+std::vector<double> smoothedCurveDb (const PlugParams& params)
+{
+	MatchTarget target;
+	EXPECT_EQ (buildMatchTarget (throughRecord (params), flatSpectrum (), 1.0 / 3.0, 1e9, target), "");
+	return target.targetDb;
+}
+
+/** The weighted RMS of a record's smoothed curve against the result's target. */
 double residualOf (const PlugParams& params, const MatchResult& result)
 {
+	const std::vector<double> curve = smoothedCurveDb (params);
 	double squares = 0.0;
 	double weights = 0.0;
 	for (size_t i = 0; i < result.frequencies.size (); ++i)
 	{
-		const double d = curveDb (params, result.frequencies[i]) - result.targetDb[i];
+		const double d = curve[i] - result.targetDb[i];
 		squares += result.weights[i] * d * d;
 		weights += result.weights[i];
 	}
@@ -148,6 +160,7 @@ TEST (MatchFit, FindsACurveTheBandsCanDraw)
 	     recordOf ({{0, 4.0, 80.0, 1.0}, {1, -4.0, 250.0, 2.0}, {2, 5.0, 900.0, 1.5},
 	                {3, -6.0, 2500.0, 2.5}, {4, 4.0, 6000.0, 1.2}, {5, -5.0, 12000.0, 1.0}},
 	                -3.0)},
+	    {"narrowest peak", recordOf ({{3, 10.0, 3000.0, 10.0}})},
 	    {"extremes", recordOf ({{0, 16.0, 20.0, 1.0}, {2, -16.0, 3000.0, 1.0}, {5, 16.0, 18000.0, 1.0}})},
 	};
 	for (const ReachableCase& c : cases)
@@ -171,7 +184,7 @@ TEST (MatchFit, FindsACurveTheBandsCanDraw)
 		}
 		EXPECT_LT (std::sqrt (squares / counted), 0.5);
 		EXPECT_LT (worst, 1.5);
-		EXPECT_NEAR (result.residualDb, residualOf (result.params, result), 1e-9);
+		EXPECT_NEAR (result.residualDb, residualOf (result.params, result), 0.02);
 	}
 }
 
@@ -191,7 +204,7 @@ TEST (MatchFit, GivesTheBestItCanForABrickWall)
 			EXPECT_LE (std::fabs (bandGainDb (result.params, b)), maxGain + 1e-9);
 		for (double v : result.fittedDb)
 			EXPECT_TRUE (std::isfinite (v));
-		EXPECT_NEAR (result.residualDb, residualOf (result.params, result), 1e-9);
+		EXPECT_NEAR (result.residualDb, residualOf (result.params, result), 0.02);
 		EXPECT_GT (result.residualDb, 0.1);
 
 		// A least-squares best: no band gets closer by a quarter dB more or less of gain.
@@ -201,7 +214,7 @@ TEST (MatchFit, GivesTheBestItCanForABrickWall)
 				PlugParams moved = result.params;
 				moved.bands[b].gain += stepDb / kBandGainRangeDb.span ();
 				if (moved.bands[b].enabled && std::fabs (bandGainDb (moved, b)) <= maxGain)
-					EXPECT_GT (residualOf (moved, result), result.residualDb - 0.005) << b << " " << stepDb;
+					EXPECT_GT (residualOf (moved, result), result.residualDb - 0.01) << b << " " << stepDb;
 			}
 
 		// No worse than the Level alone at its best (the target's weighted mean).
@@ -335,9 +348,9 @@ TEST (MatchFit, BothPlatformsFitTheSameCurve)
 		double fittedDb;
 	};
 	const Point linuxFit[] = {
-	    {31.5, 10.001}, {63.0, 9.974}, {125.0, 8.990}, {250.0, 6.019}, {500.0, 2.949},
-	    {1000.0, 0.003}, {2000.0, -3.092}, {2500.0, -6.339}, {3000.0, -14.231}, {3500.0, -8.516},
-	    {4000.0, -6.617}, {8000.0, -9.020}, {16000.0, -9.961},
+	    {31.5, 9.978}, {63.0, 9.933}, {125.0, 8.945}, {250.0, 6.208}, {500.0, 2.790},
+	    {1000.0, -0.020}, {2000.0, -3.103}, {2500.0, -6.188}, {3000.0, -17.575}, {3500.0, -8.912},
+	    {4000.0, -6.839}, {8000.0, -9.146}, {16000.0, -9.998},
 	};
 	for (const Point& point : linuxFit)
 		EXPECT_NEAR (curveDb (result.params, point.hz), point.fittedDb, 0.05) << point.hz << " Hz";
