@@ -443,9 +443,8 @@ MatchResult matchTone (const LongTermSpectrum& reference, const LongTermSpectrum
 
 	const std::vector<FreeValue> values = freeValues (options);
 	FitProblem problem (target, baseRecord (options), values, rate);
-	const PlugParams spread = spreadStart (target, options, true);
 	const PlugParams starts[] = {
-	    spread,
+	    spreadStart (target, options, true),
 	    placePeaksAtDeviations (spreadStart (target, options, false), target, options, rate),
 	    placePeaksAtDeviations (levelledBase (target, options), target, options, rate),
 	};
@@ -455,9 +454,9 @@ MatchResult matchTone (const LongTermSpectrum& reference, const LongTermSpectrum
 	for (const PlugParams& start : starts)
 	{
 		Eigen::VectorXd x (static_cast<Eigen::Index> (values.size ()));
-		PlugParams startRecord = start;
+		PlugParams startValues = start;  // fieldOf gives access for writing as well
 		for (size_t k = 0; k < values.size (); ++k)
-			x[static_cast<Eigen::Index> (k)] = unboundedVariable (values[k], fieldOf (startRecord, values[k]));
+			x[static_cast<Eigen::Index> (k)] = unboundedVariable (values[k], fieldOf (startValues, values[k]));
 		Eigen::LevenbergMarquardt<FitProblem> solver (problem);
 		solver.setMaxfev (kEvaluationsPerStart);
 		solver.minimize (x);
