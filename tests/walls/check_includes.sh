@@ -12,9 +12,9 @@ allowed () {
 	match)      echo "match engine analyzer eigen" ;;
 	params)     echo "params engine sdk" ;;
 	processor)  echo "processor params engine analyzer sdk" ;;
-	controller) echo "controller params engine analyzer sdk toolkit" ;;
-	editor)     echo "editor controller params engine analyzer sdk toolkit" ;;
-	module)     echo "module processor controller editor params engine analyzer sdk toolkit" ;;
+	controller) echo "controller params engine analyzer match sdk toolkit" ;;
+	editor)     echo "editor controller params engine analyzer match sdk toolkit" ;;
+	module)     echo "module processor controller editor params engine analyzer match sdk toolkit" ;;
 	*)          echo "" ;;
 	esac
 }
