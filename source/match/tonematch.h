@@ -51,6 +51,8 @@ struct MatchResult
 	std::vector<double> frequencies;
 	std::vector<double> targetDb;
 	std::vector<double> fittedDb;
+	/** The fitted curve smoothed as the target is: what the residual compares with the target. */
+	std::vector<double> smoothedFittedDb;
 	std::vector<double> weights;
 };
 

@@ -206,6 +206,15 @@ TEST (MatchFit, GivesTheBestItCanForABrickWall)
 			EXPECT_TRUE (std::isfinite (v));
 		EXPECT_NEAR (result.residualDb, residualOf (result.params, result), 0.02);
 		EXPECT_GT (result.residualDb, 0.1);
+		// The smoothed curve the residual compares is the source through the engine's curve,
+		// within what the fit's grid (48 cells to the octave, coarser than the bins above
+		// about 800 Hz) gives away on the steep flanks.
+		const std::vector<double> smoothed = smoothedCurveDb (result.params);
+		double worstSmoothing = 0.0;
+		for (size_t i = 0; i < smoothed.size (); ++i)
+			if (result.weights[i] > 0.0)
+				worstSmoothing = std::max (worstSmoothing, std::fabs (result.smoothedFittedDb[i] - smoothed[i]));
+		EXPECT_LT (worstSmoothing, 0.1);
 
 		// A least-squares best: no band gets closer by a quarter dB more or less of gain.
 		for (int b = 0; b < kNumBands; ++b)
