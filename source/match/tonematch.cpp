@@ -282,14 +282,15 @@ PlugParams baseRecord (const MatchOptions& options)
 	return params;
 }
 
-/** Where the bands start when spread over the log-frequency axis: the shelves low and high,
+/** Where the bands start when spread over the log-frequency axis: the shelves near the ends of
+    the axis (a shelf started further in tends to stay there and leave the ends to the peaks),
     the peaks evenly between 40 Hz and 16 kHz. */
 double spreadFrequencyHz (int band)
 {
 	if (band == kLowShelfBand)
-		return 100.0;
+		return 40.0;
 	if (band == kHighShelfBand)
-		return 8000.0;
+		return 12000.0;
 	const double share = static_cast<double> (band) / static_cast<double> (kNumBands - 1);
 	return kPeakingFrequencyRange.min
 	       * std::exp (share * std::log (kPeakingFrequencyRange.max / kPeakingFrequencyRange.min));
