@@ -111,12 +111,12 @@ std::string settingsLine (Vst::IEditController* controller)
 
 std::vector<char> curvesCsv (const kv::MatchResult& result)
 {
-	std::string text = "frequency_hz,target_db,fitted_db,weight\n";
-	char row[96];
+	std::string text = "frequency_hz,target_db,fitted_db,smoothed_fitted_db,weight\n";
+	char row[128];
 	for (size_t i = 0; i < result.frequencies.size (); ++i)
 	{
-		std::snprintf (row, sizeof row, "%.6g,%.4f,%.4f,%g\n", result.frequencies[i], result.targetDb[i],
-		               result.fittedDb[i], result.weights[i]);
+		std::snprintf (row, sizeof row, "%.6g,%.4f,%.4f,%.4f,%g\n", result.frequencies[i], result.targetDb[i],
+		               result.fittedDb[i], result.smoothedFittedDb[i], result.weights[i]);
 		text += row;
 	}
 	return std::vector<char> (text.begin (), text.end ());
@@ -226,7 +226,7 @@ void runMatch (const Arguments& arguments, std::ostream& out, std::ostream& err)
 	out << "matched " << sourcePath << " to " << *referencePath << " (" << source.frames << " and "
 	    << reference.frames << " frames at " << formatNumber (rate) << " Hz)\n"
 	    << "settings: " << settingsLine (plugin.controller ()) << "\n"
-	    << "residual: " << residual << " (weighted RMS of fitted curve minus target, "
+	    << "residual: " << residual << " (weighted RMS of the fitted curve, smoothed as the target is, minus the target, "
 	    << formatNumber (result.frequencies.front ()) << " to " << formatNumber (std::round (result.frequencies.back ()))
 	    << " Hz)\n";
 	for (const auto& output : outputs)

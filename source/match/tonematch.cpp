@@ -105,8 +105,11 @@ public:
 	  probe (target.gridFrequencies, sampleRate)
 	{
 		for (size_t i = 0; i < target.weights.size (); ++i)
+		{
+			everyPoint.push_back (i);
 			if (target.weights[i] > 0.0)
 				counted.push_back (i);
+		}
 		const size_t cells = target.gridFrequencies.size ();
 		bandPowers.assign (kNumBands, std::vector<double> (cells));
 		probePower.resize (cells);
@@ -159,18 +162,12 @@ public:
 		return rows.squaredNorm ();
 	}
 
-	/** The weighted RMS difference in dB between the target and a record's smoothed curve. */
-	double residualDb (const PlugParams& params)
+	/** A record's curve smoothed as the target is, at every point. */
+	std::vector<double> smoothedCurve (const PlugParams& params)
 	{
 		measure (params);
-		smoothCurve (curves, -1);
-		double squares = 0.0;
-		for (const size_t i : counted)
-		{
-			const double difference = smoothedDb[i] - target.targetDb[i];
-			squares += target.weights[i] * difference * difference;
-		}
-		return std::sqrt (squares / target.weightSum);
+		smoothCurve (curves, -1, everyPoint);
+		return smoothedDb;
 	}
 
 private:
@@ -204,10 +201,10 @@ private:
 			curves.bandPower (b, bandPowers[b].data ());
 	}
 
-	/** The smoothed curve in dB at the counted points for the engine state of `from`: its
+	/** The smoothed curve in dB at the given points for the engine state of `from`: its
 	    Level, the curves of the last measured record for every band but `movedBand`, whose
 	    curve comes from the probe. */
-	void smoothCurve (const EngineCurves& from, int movedBand)
+	void smoothCurve (const EngineCurves& from, int movedBand, const std::vector<size_t>& points)
 	{
 		const double level = from.levelPower ();
 		for (size_t g = 0; g < gridPower.size (); ++g)
@@ -218,7 +215,7 @@ private:
 			gridPower[g] = power;
 		}
 		smoothedDb.resize (target.frequencies.size ());
-		for (const size_t i : counted)
+		for (const size_t i : points)
 		{
 			const double* cell = gridPower.data () + target.windowFirst[i];
 			double power = 0.0;
@@ -230,7 +227,7 @@ private:
 
 	void writeRows (const EngineCurves& from, int movedBand, Eigen::VectorXd& rows)
 	{
-		smoothCurve (from, movedBand);
+		smoothCurve (from, movedBand, counted);
 		Eigen::Index row = 0;
 		for (const size_t i : counted)
 			rows[row++] = std::sqrt (target.weights[i]) * (smoothedDb[i] - target.targetDb[i]);
@@ -243,6 +240,7 @@ private:
 	PlugParams base;
 	std::vector<FreeValue> free;
 	std::vector<size_t> counted;
+	std::vector<size_t> everyPoint;
 	EngineCurves curves;
 	EngineCurves probe;
 	std::vector<std::vector<double>> bandPowers;
@@ -284,14 +282,15 @@ PlugParams baseRecord (const MatchOptions& options)
 	return params;
 }
 
-/** Where the bands start when spread over the log-frequency axis: the shelves low and high,
+/** Where the bands start when spread over the log-frequency axis: the shelves near the ends of
+    the axis (a shelf started further in tends to stay there and leave the ends to the peaks),
     the peaks evenly between 40 Hz and 16 kHz. */
 double spreadFrequencyHz (int band)
 {
 	if (band == kLowShelfBand)
-		return 100.0;
+		return 40.0;
 	if (band == kHighShelfBand)
-		return 8000.0;
+		return 12000.0;
 	const double share = static_cast<double> (band) / static_cast<double> (kNumBands - 1);
 	return kPeakingFrequencyRange.min
 	       * std::exp (share * std::log (kPeakingFrequencyRange.max / kPeakingFrequencyRange.min));
@@ -443,9 +442,8 @@ MatchResult matchTone (const LongTermSpectrum& reference, const LongTermSpectrum
 
 	const std::vector<FreeValue> values = freeValues (options);
 	FitProblem problem (target, baseRecord (options), values, rate);
-	const PlugParams spread = spreadStart (target, options, true);
 	const PlugParams starts[] = {
-	    spread,
+	    spreadStart (target, options, true),
 	    placePeaksAtDeviations (spreadStart (target, options, false), target, options, rate),
 	    placePeaksAtDeviations (levelledBase (target, options), target, options, rate),
 	};
@@ -455,9 +453,9 @@ MatchResult matchTone (const LongTermSpectrum& reference, const LongTermSpectrum
 	for (const PlugParams& start : starts)
 	{
 		Eigen::VectorXd x (static_cast<Eigen::Index> (values.size ()));
-		PlugParams startRecord = start;
+		PlugParams startValues = start;  // fieldOf gives access for writing as well
 		for (size_t k = 0; k < values.size (); ++k)
-			x[static_cast<Eigen::Index> (k)] = unboundedVariable (values[k], fieldOf (startRecord, values[k]));
+			x[static_cast<Eigen::Index> (k)] = unboundedVariable (values[k], fieldOf (startValues, values[k]));
 		Eigen::LevenbergMarquardt<FitProblem> solver (problem);
 		solver.setMaxfev (kEvaluationsPerStart);
 		solver.minimize (x);
@@ -476,7 +474,14 @@ MatchResult matchTone (const LongTermSpectrum& reference, const LongTermSpectrum
 
 	result.params = problem.record (best);
 	switchBands (result.params, target, options, rate);
-	result.residualDb = problem.residualDb (result.params);
+	result.smoothedFittedDb = problem.smoothedCurve (result.params);
+	double squares = 0.0;
+	for (size_t i = 0; i < target.targetDb.size (); ++i)
+	{
+		const double difference = result.smoothedFittedDb[i] - target.targetDb[i];
+		squares += target.weights[i] * difference * difference;
+	}
+	result.residualDb = std::sqrt (squares / target.weightSum);
 	EngineCurves curves (target.frequencies, rate);
 	curves.design (result.params);
 	result.fittedDb = curves.totalDb ();

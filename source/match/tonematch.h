@@ -51,11 +51,15 @@ struct MatchResult
 	std::vector<double> frequencies;
 	std::vector<double> targetDb;
 	std::vector<double> fittedDb;
+	/** The fitted curve smoothed as the target is: what the residual compares with the target. */
+	std::vector<double> smoothedFittedDb;
 	std::vector<double> weights;
 };
 
 /** Fits the bands so that the source, played through them, takes the reference's tone. Both
-    spectra must share one rate and bin count. The same inputs give the same result, bit for bit. */
+    spectra must share one rate and bin count. The same inputs give the same result, bit for bit.
+    It shares no state with other calls, so a worker thread may run it; it allocates, so never
+    on the audio thread. A fit takes well under a second (see scripts/bench.sh). */
 MatchResult matchTone (const LongTermSpectrum& reference, const LongTermSpectrum& source,
                        const MatchOptions& options);
 

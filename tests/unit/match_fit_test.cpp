@@ -206,6 +206,15 @@ TEST (MatchFit, GivesTheBestItCanForABrickWall)
 			EXPECT_TRUE (std::isfinite (v));
 		EXPECT_NEAR (result.residualDb, residualOf (result.params, result), 0.02);
 		EXPECT_GT (result.residualDb, 0.1);
+		// The smoothed curve the residual compares is the source through the engine's curve,
+		// within what the fit's grid (48 cells to the octave, coarser than the bins above
+		// about 800 Hz) gives away on the steep flanks.
+		const std::vector<double> smoothed = smoothedCurveDb (result.params);
+		double worstSmoothing = 0.0;
+		for (size_t i = 0; i < smoothed.size (); ++i)
+			if (result.weights[i] > 0.0)
+				worstSmoothing = std::max (worstSmoothing, std::fabs (result.smoothedFittedDb[i] - smoothed[i]));
+		EXPECT_LT (worstSmoothing, 0.1);
 
 		// A least-squares best: no band gets closer by a quarter dB more or less of gain.
 		for (int b = 0; b < kNumBands; ++b)
@@ -348,9 +357,9 @@ TEST (MatchFit, BothPlatformsFitTheSameCurve)
 		double fittedDb;
 	};
 	const Point linuxFit[] = {
-	    {31.5, 9.978}, {63.0, 9.933}, {125.0, 8.945}, {250.0, 6.208}, {500.0, 2.790},
-	    {1000.0, -0.020}, {2000.0, -3.103}, {2500.0, -6.188}, {3000.0, -17.575}, {3500.0, -8.912},
-	    {4000.0, -6.839}, {8000.0, -9.146}, {16000.0, -9.998},
+	    {31.5, 9.980}, {63.0, 9.937}, {125.0, 8.943}, {250.0, 6.198}, {500.0, 2.794},
+	    {1000.0, -0.005}, {2000.0, -3.112}, {2500.0, -6.243}, {3000.0, -17.484}, {3500.0, -8.898},
+	    {4000.0, -6.898}, {8000.0, -9.043}, {16000.0, -9.883},
 	};
 	for (const Point& point : linuxFit)
 		EXPECT_NEAR (curveDb (result.params, point.hz), point.fittedDb, 0.05) << point.hz << " Hz";
