@@ -6,14 +6,17 @@
 # example --benchmark_filter=automation or --benchmark_repetitions=9. Then the editor's response
 # display: its curves for the display's width, one draw, and ticks when nothing changed. Then the
 # analyzer: process() with the tap running against without (the ratio), and one editor frame.
+# Then the tone match over 10 s of 48 kHz audio against its goal of one second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_BENCHMARKS=ON >/dev/null
-ninja -C build/bench -j2 processor_bench response_display_bench analyzer_bench
+ninja -C build/bench -j2 processor_bench response_display_bench analyzer_bench match_bench
 build/bench/bench/processor_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
   --benchmark_report_aggregates_only=true "$@"
 build/bench/bench/response_display_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
   --benchmark_report_aggregates_only=true
 build/bench/bench/analyzer_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
+  --benchmark_report_aggregates_only=true
+build/bench/bench/match_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
   --benchmark_report_aggregates_only=true

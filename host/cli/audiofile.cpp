@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 namespace kvhost {
 
@@ -26,6 +28,20 @@ constexpr NamedFormat kNamedFormats[] = {
 bool isIntegerFormat (int format)
 {
 	return format != SF_FORMAT_FLOAT && format != SF_FORMAT_DOUBLE;
+}
+
+/** libsndfile reads a file whose audio chunk (WAV "data", AIFF "SSND") is shorter than its
+    header says as far as it goes, and notes the length it found in its log as "(should be N)". */
+bool audioChunkCutShort (SNDFILE* file)
+{
+	char log[8192] = {};
+	sf_command (file, SFC_GET_LOG_INFO, log, sizeof log);
+	std::istringstream lines (log);
+	std::string line;
+	while (std::getline (lines, line))
+		if ((line.rfind ("data", 0) == 0 || line.rfind ("SSND", 0) == 0) && line.find ("(should be") != std::string::npos)
+			return true;
+	return false;
 }
 
 } // namespace
@@ -77,6 +93,7 @@ AudioFileReader::AudioFileReader (const std::string& path) : path (path)
 	rate = info.samplerate;
 	frameCount = info.frames;
 	format = info.format & SF_FORMAT_SUBMASK;
+	cutShort = audioChunkCutShort (file);
 }
 
 AudioFileReader::~AudioFileReader ()

@@ -36,6 +36,8 @@ public:
 	double sampleRate () const override { return rate; }
 	int64_t frames () const override { return frameCount; }
 	int sampleFormat () const { return format; }
+	/** True when the file holds less audio than its header announces (it was cut short). */
+	bool endsEarly () const { return cutShort; }
 
 	/** Throws a failure on a read error. */
 	int64_t read (double* interleaved, int64_t count) override;
@@ -47,6 +49,7 @@ private:
 	int rate = 0;
 	int64_t frameCount = 0;
 	int format = 0;
+	bool cutShort = false;
 };
 
 class AudioFileWriter

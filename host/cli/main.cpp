@@ -6,6 +6,7 @@
 #include "presetcommand.h"
 #include "responsecommand.h"
 #if defined(KV_HAVE_SNDFILE)
+#include "matchcommand.h"
 #include "rendercommand.h"
 #endif
 
@@ -38,6 +39,16 @@ void printUsage (std::ostream& out)
 	       "                         octave, tilted +3 dB/octave) behind the measured response\n"
 	       "      --listen BAND      plays only BAND's region (LF, MF1 to MF4, HF), as the\n"
 	       "                         editor's listen gesture does (kv QUILL only)\n"
+	       "      --no-progress      no progress bar, even on a terminal\n"
+	       "  match --reference REF.wav SOURCE.wav [-o PRESET.vstpreset] [OPTIONS] [Title=Value ...]\n"
+	       "      Fits kv QUILL's six bands and Level so that SOURCE, played through them, takes\n"
+	       "      REF's tone (their mean spectra; both at one sample rate). Prints the settings as\n"
+	       "      render takes them and the residual; -o saves them as a preset.\n"
+	       "      --plot PNG         plots the target, the fitted curve and both spectra\n"
+	       "      --csv FILE         writes frequency_hz,target_db,fitted_db,smoothed_fitted_db,\n"
+	       "                         weight rows (the residual compares the smoothed curve)\n"
+	       "      --max-gain DB      no band gain beyond +-DB (0.1 to 16, default 16)\n"
+	       "      --keep LF,MF1,...  leaves these bands as the preset and settings set them\n"
 	       "      --no-progress      no progress bar, even on a terminal\n"
 #endif
 	       "  response -o PLOT.png [Title=Value ...] [OPTIONS]\n"
@@ -72,9 +83,11 @@ void run (const std::string& command, const std::vector<std::string>& arguments)
 #if defined(KV_HAVE_SNDFILE)
 	else if (command == "render")
 		runRender (parseRenderArguments (arguments), std::cout, std::cerr);
+	else if (command == "match")
+		runMatch (parseMatchArguments (arguments), std::cout, std::cerr);
 #else
-	else if (command == "render")
-		throw failure ("this kvquill-host was built without libsndfile, so it cannot render audio files");
+	else if (command == "render" || command == "match")
+		throw failure ("this kvquill-host was built without libsndfile, so it cannot read audio files");
 #endif
 	else if (command == "response")
 		runResponse (parseResponseArguments (arguments), std::cout, std::cerr);

@@ -1,6 +1,7 @@
 #include "rendercommand.h"
 
 #include "audiofile.h"
+#include "bandnames.h"
 #include "blockrunner.h"
 #include "commanderror.h"
 #include "outputfile.h"
@@ -57,19 +58,15 @@ RenderInput openInput (const Arguments& arguments)
 	return {std::move (file), wavSampleFormatFor (format), needsDoublePrecision (format), positionals.front ()};
 }
 
-/** kv QUILL's bands in their order, as the parameter titles name them. */
-constexpr const char* kBandNames[] = {"LF", "MF1", "MF2", "MF3", "MF4", "HF"};
-
 /** The band index --listen names, none without the option. */
 std::optional<int> listenBandOption (const Arguments& arguments)
 {
 	const auto name = arguments.value ("--listen");
 	if (!name)
 		return std::nullopt;
-	for (int band = 0; band < int (std::size (kBandNames)); ++band)
-		if (*name == kBandNames[band])
-			return band;
-	throw usageError ("--listen " + *name + ": expected LF, MF1, MF2, MF3, MF4 or HF");
+	if (const auto band = bandByName (*name))
+		return band;
+	throw usageError ("--listen " + *name + ": expected " + kBandNameList);
 }
 
 int outputFormatOption (const Arguments& arguments, int fallback)

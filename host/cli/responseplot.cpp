@@ -30,6 +30,7 @@ constexpr CColor kMajorGrid {200, 204, 212};
 constexpr CColor kZeroLine {140, 146, 158};
 constexpr CColor kText {40, 44, 52};
 constexpr CColor kCurve {24, 96, 200};
+constexpr CColor kTargetCurve {226, 110, 24};
 constexpr CColor kOutputSpectrum {206, 222, 240};
 constexpr CColor kInputSpectrum {120, 128, 140};
 
@@ -139,12 +140,13 @@ void drawDecibelGrid (CDrawContext& context, const PlotScale& scale)
 	}
 }
 
-void drawCurve (CDrawContext& context, const PlotScale& scale, const ResponseCurve& curve)
+void drawCurve (CDrawContext& context, const PlotScale& scale, const ResponseCurve& curve,
+                const CColor& color = kCurve, CCoord width = 2.)
 {
 	context.saveGlobalState ();
 	context.setClipRect (scale.area);
-	context.setFrameColor (kCurve);
-	context.setLineWidth (2.);
+	context.setFrameColor (color);
+	context.setLineWidth (width);
 	for (size_t i = 1; i < curve.frequencies.size (); ++i)
 		context.drawLine (CPoint (scale.x (curve.frequencies[i - 1]), scale.y (curve.gainsDb[i - 1])),
 		                  CPoint (scale.x (curve.frequencies[i]), scale.y (curve.gainsDb[i])));
@@ -205,9 +207,10 @@ void drawSpectra (CDrawContext& context, const PlotScale& curveScale, const Resp
 }
 
 /** What is drawn, in a box at the top left of the plot. */
-void drawSpectrumLegend (CDrawContext& context, const CRect& area, const SpectrumTraces& spectra)
+void drawSpectrumLegend (CDrawContext& context, const CRect& area, const SpectrumTraces& spectra,
+                         const ResponseCurve& curve, const ResponseCurve* target)
 {
-	const CRect box (area.left + 8., area.top + 8., area.left + 540., area.top + 72.);
+	const CRect box (area.left + 8., area.top + 8., area.left + 540., area.top + (target ? 92. : 72.));
 	context.setFillColor (kBackground);
 	context.drawRect (box, kDrawFilled);
 	context.setFrameColor (kMajorGrid);
@@ -216,12 +219,17 @@ void drawSpectrumLegend (CDrawContext& context, const CRect& area, const Spectru
 	const CCoord left = box.left + 10.;
 	const CCoord top = box.top + 2.;
 	fillLine (context, CRect (left, top + 5., left + 18., top + 15.), kOutputSpectrum);
-	context.drawString ("output spectrum (right scale)", CRect (left + 26., top, box.right, top + 20.), kLeftText);
+	context.drawString (spectra.outputName + " (right scale)", CRect (left + 26., top, box.right, top + 20.), kLeftText);
 	context.setFrameColor (kInputSpectrum);
 	context.drawLine (CPoint (left, top + 30.), CPoint (left + 18., top + 30.));
-	context.drawString ("input spectrum: " + spectra.legend, CRect (left + 26., top + 20., box.right, top + 40.), kLeftText);
+	context.drawString (spectra.inputName + ": " + spectra.legend, CRect (left + 26., top + 20., box.right, top + 40.), kLeftText);
 	fillLine (context, CRect (left, top + 49., left + 18., top + 51.), kCurve);
-	context.drawString ("measured response (left scale)", CRect (left + 26., top + 40., box.right, top + 60.), kLeftText);
+	context.drawString (curve.name + " (left scale)", CRect (left + 26., top + 40., box.right, top + 60.), kLeftText);
+	if (target)
+	{
+		fillLine (context, CRect (left, top + 69.5, left + 18., top + 70.5), kTargetCurve);
+		context.drawString (target->name + " (left scale)", CRect (left + 26., top + 60., box.right, top + 80.), kLeftText);
+	}
 }
 
 /** One line above the plot, or two in a smaller font when the settings are many. */
@@ -271,14 +279,18 @@ bool findPlotFont (const std::string& bundlePath)
 	return false;
 }
 
-PixelBuffer drawResponsePlot (const ResponseCurve& curve, const SpectrumTraces* spectra)
+PixelBuffer drawResponsePlot (const ResponseCurve& curve, const SpectrumTraces* spectra,
+                              const ResponseCurve* target)
 {
 	PixelBuffer pixels (kWidth, kHeight, PixelBuffer::pack (kBackground));
 	CDrawContext context (pixels);
 	const double nyquist = curve.sampleRate / 2.0;
 	double lowestDb = 0.0;
 	double highestDb = 0.0;
-	decibelRange (curve.gainsDb, lowestDb, highestDb);
+	std::vector<double> shownDb = curve.gainsDb;
+	if (target)
+		shownDb.insert (shownDb.end (), target->gainsDb.begin (), target->gainsDb.end ());
+	decibelRange (shownDb, lowestDb, highestDb);
 	const CRect& area = spectra ? kPlotAreaWithSpectra : kPlotArea;
 	const PlotScale scale (area, nyquist, lowestDb, highestDb);
 
@@ -291,6 +303,8 @@ PixelBuffer drawResponsePlot (const ResponseCurve& curve, const SpectrumTraces* 
 	drawFrequencyGrid (context, scale, nyquist);
 	drawDecibelGrid (context, scale);
 	drawCurve (context, scale, curve);
+	if (target)
+		drawCurve (context, scale, *target, kTargetCurve, 1.5);
 
 	context.setFrameColor (kMajorGrid);
 	context.setLineWidth (1.);
@@ -298,7 +312,7 @@ PixelBuffer drawResponsePlot (const ResponseCurve& curve, const SpectrumTraces* 
 	context.drawString ("Frequency (Hz)", CRect (area.left, kHeight - 32., area.right, kHeight - 10.));
 	context.drawString ("dB", CRect (area.left - 48., area.top - 30., area.left - 8., area.top - 10.), kRightText);
 	if (spectra)
-		drawSpectrumLegend (context, area, *spectra);
+		drawSpectrumLegend (context, area, *spectra, curve, target);
 	drawTitle (context, area, curve.title);
 	return pixels;
 }

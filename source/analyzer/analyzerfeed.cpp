@@ -49,6 +49,17 @@ void AnalyzerFeed::removeViewer ()
 		ring->removeReader ();
 }
 
+void AnalyzerFeed::setInputLearner (InputLearner* newLearner)
+{
+	if (newLearner == learner)
+		return;
+	if (newLearner && !learner)
+		addViewer ();
+	else if (!newLearner)
+		removeViewer ();
+	learner = newLearner;
+}
+
 bool AnalyzerFeed::update ()
 {
 	if (!ring || viewers == 0)
@@ -69,6 +80,8 @@ bool AnalyzerFeed::update ()
 		if (count == 0)
 			break;
 		spectrum.feed (inputChunk.data (), outputChunk.data (), count);
+		if (learner)
+			learner->learnInput (inputChunk.data (), count, spectrum.sampleRate ());
 		budget -= count;
 	}
 	return spectrum.frames () != before;

@@ -1,7 +1,8 @@
 // The reading side of the analyzer for the editor: takes the ring the processor announced,
-// drains it on the editor's timer into one SpectrumAnalyzer, and follows the rate the
-// processor runs at. Open displays count themselves in, so that the processor copies nothing
-// while none is open. Main thread only.
+// drains it on the editor's timer into one SpectrumAnalyzer (and, while one listens, hands the
+// drained input to a learner), and follows the rate the processor runs at. Open displays and
+// the learner count themselves in, so that the processor copies nothing while none reads.
+// Main thread only.
 #pragma once
 
 #include "analyzer/analysisring.h"
@@ -11,6 +12,15 @@
 #include <vector>
 
 namespace kv {
+
+/** Hears the processor's input as the feed drains it from the ring. */
+class InputLearner
+{
+public:
+	virtual ~InputLearner () = default;
+	/** count input frames (the mono sum), in the order they were played, at sampleRate. */
+	virtual void learnInput (const float* input, size_t count, double sampleRate) = 0;
+};
 
 class AnalyzerFeed
 {
@@ -27,6 +37,10 @@ public:
 	void addViewer ();
 	void removeViewer ();
 
+	/** The learner that hears the input drained from now on, replacing any earlier one (null:
+	    none). While one is set the ring is read as for an open display. */
+	void setInputLearner (InputLearner* learner);
+
 	/** Moves what the ring holds into the analysis, at most a ring's worth per call; true when
 	    a new analysis ran. A new rate re-sizes
 	    the analysis and starts it from silence, with nothing of the old rate in it. */
@@ -38,6 +52,7 @@ private:
 	SpectrumAnalyzer spectrum;
 	std::vector<float> inputChunk;
 	std::vector<float> outputChunk;
+	InputLearner* learner = nullptr;
 	int viewers = 0;
 };
 

@@ -176,6 +176,12 @@ tresult PlugController::acceptAnalyzer (Vst::IAttributeList* attributes)
 	return kResultOk;
 }
 
+tresult PLUGIN_API PlugController::terminate ()
+{
+	toneMatch.finish ();
+	return EditController::terminate ();
+}
+
 tresult PLUGIN_API PlugController::disconnect (Vst::IConnectionPoint* other)
 {
 	listenTo (kNoListenBand);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "analyzer/analyzerfeed.h"
+#include "controller/tonematchsession.h"
 #include "engine/bandlistener.h"
 #include "engine/plugparams.h"
 
@@ -46,6 +47,9 @@ public:
 	    as kChanged. */
 	tresult PLUGIN_API notify (Vst::IMessage* message) override;
 
+	/** The tone match stops learning and its worker is joined before the base ends. */
+	tresult PLUGIN_API terminate () override;
+
 	/** Listening ends with the connection. */
 	tresult PLUGIN_API disconnect (Vst::IConnectionPoint* other) override;
 
@@ -72,6 +76,10 @@ public:
 	    one. Displays share it and keep it as long as they need it. */
 	const std::shared_ptr<AnalyzerFeed>& getAnalyzerFeed () const { return analyzerFeed; }
 
+	/** The editor's tone match: what it learned survives the editor; its fit runs on a worker
+	    of its own. */
+	ToneMatchSession& getToneMatch () { return toneMatch; }
+
 	/** Sets every parameter to the record's value as one user gesture: begin, perform and end
 	    edits for each parameter whose value changes, nothing for the others. */
 	void applyGesture (const PlugParams& target);
@@ -84,11 +92,13 @@ public:
 	/** The editor for the view name "editor"; switches knobs to linear mode. On Linux the
 	    editor starts at the user's saved zoom, else at the one Xft.dpi suggests. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
-	/** A closing editor ends listening: nobody is left holding the gesture. */
+	/** A closing editor ends listening (nobody is left holding the gesture) and learning; a fit
+	    it started is not applied when it finishes. */
 	void willClose (VSTGUI::VST3Editor* editor) override;
 	/** The response display with the analyzer behind its curve (KvAnalyzerDisplay) for the
 	    custom view name "AnalyzerDisplay", a band's listen button (KvListenButton) for
-	    "ListenButton" with the attribute "listen-band". */
+	    "ListenButton" with the attribute "listen-band", the Match panel (KvMatchPanel) for
+	    "MatchPanel". */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
 	                                 VSTGUI::VST3Editor* editor) override;
@@ -115,6 +125,7 @@ private:
 	int listenedBand = kNoListenBand;
 	std::string editorNote;
 	std::shared_ptr<AnalyzerFeed> analyzerFeed = std::make_shared<AnalyzerFeed> ();
+	ToneMatchSession toneMatch {analyzerFeed};
 	/** Takes the ring a kAnalyzerMessage names, if it lives in this process. */
 	tresult acceptAnalyzer (Vst::IAttributeList* attributes);
 };

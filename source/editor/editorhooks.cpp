@@ -5,6 +5,7 @@
 #include "editor/kvanalyzerdisplay.h"
 #include "editor/kvhintline.h"
 #include "editor/kvlistenbutton.h"
+#include "editor/kvmatchpanel.h"
 #include "editor/plugaboutcontroller.h"
 #include "editor/wheelsteps.h"
 #include "editor/zoomcontroller.h"
@@ -75,6 +76,24 @@ KvListenButton* makeListenButton (PlugController& controller, const VSTGUI::UIAt
 	return new (std::nothrow) KvListenButton (VSTGUI::CRect (), controller, static_cast<int> (band), style);
 }
 
+/** The Match panel in the description's colours and font. */
+KvMatchPanel* makeMatchPanel (PlugController& controller, const VSTGUI::IUIDescription* description)
+{
+	KvMatchPanel::Style style;
+	if (description)
+	{
+		description->getColor ("panel", style.background);
+		description->getColor ("frame", style.frame);
+		description->getColor ("text", style.text);
+		description->getColor ("dim", style.dim);
+		description->getColor ("well", style.well);
+		description->getColor ("accent", style.reference);
+		if (const VSTGUI::CFontDesc* font = description->getFont ("small"))
+			style.font = *font;
+	}
+	return new (std::nothrow) KvMatchPanel (VSTGUI::CRect (), controller, style);
+}
+
 #if !defined(_WIN32)
 /** The user's saved zoom, else the one that suits the display. */
 double startingZoom ()
@@ -104,6 +123,8 @@ IPlugView* PLUGIN_API PlugController::createView (FIDString name)
 void PlugController::willClose (VSTGUI::VST3Editor* /*editor*/)
 {
 	listenTo (kNoListenBand);
+	toneMatch.stopLearning ();
+	toneMatch.abandonFit ();
 }
 
 VSTGUI::CView* PlugController::verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& /*attributes*/,
@@ -126,6 +147,8 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 		return makeListenButton (*this, attributes, description);
 	if (name && std::strcmp (name, "HintLine") == 0)
 		return new (std::nothrow) KvHintLine (VSTGUI::CRect (), *this);
+	if (name && std::strcmp (name, "MatchPanel") == 0)
+		return makeMatchPanel (*this, description);
 	if (!name || std::strcmp (name, "AnalyzerDisplay") != 0)
 		return nullptr;
 	// The description's origin and size attributes are applied once the view is made.

@@ -114,7 +114,7 @@ float KvAnalyzerDisplay::outputLevelAt (int column) const
 	                                                                        : static_cast<float> (SpectrumAnalyzer::kFloorDb);
 }
 
-double KvAnalyzerDisplay::yForLevel (const ResponseAxes& axes, double db) const
+double KvAnalyzerDisplay::yForLevel (const ResponseAxes& axes, double db)
 {
 	const double clamped = std::clamp (db, kLowestDb, kHighestDb);
 	return axes.top + (kHighestDb - clamped) / (kHighestDb - kLowestDb) * axes.height ();
@@ -242,9 +242,23 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 	context.drawString (analyzerNote (), noteRect (), kLeftText);
 }
 
+void KvAnalyzerDisplay::setOverlay (Layer layer)
+{
+	overlay = std::move (layer);
+	invalid ();
+}
+
 void KvAnalyzerDisplay::draw (CDrawContext* context)
 {
 	KvResponseDisplay::draw (context);
+	if (overlay)
+	{
+		const ResponseAxes& axes = getAxes ();
+		context->saveGlobalState ();
+		context->setClipRect (CRect (axes.left, axes.top, axes.right, axes.bottom));
+		overlay (*context, axes);
+		context->restoreGlobalState ();
+	}
 	drawScaleAndSwitch (*context);
 }
 

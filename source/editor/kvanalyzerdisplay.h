@@ -36,6 +36,11 @@ public:
 	VSTGUI::CRect switchRect ();
 	/** The analyzer level drawn at a column of the axes, in dBFS (tilted). */
 	float outputLevelAt (int column) const;
+	/** Where a level of the analyzer scale lies on the plot (clamped to the scale). */
+	static double yForLevel (const ResponseAxes& axes, double db);
+	/** Something drawn over the curve within the plot while set (null: nothing), e.g. the
+	    match panel's spectra and fit. */
+	void setOverlay (Layer layer);
 
 	//--- CView
 	/** Reads the analyzer on the window's redraw timer and redraws when a new analysis ran. */
@@ -63,11 +68,11 @@ private:
 	/** The analyzer scale's texts at the plot's right edge, when the spectrum shows. */
 	std::vector<PlacedText> scaleTexts ();
 	void drawScaleAndSwitch (VSTGUI::CDrawContext& context);
-	double yForLevel (const ResponseAxes& axes, double db) const;
 
 	std::shared_ptr<AnalyzerFeed> feed;
 	bool shown = true;
 	bool viewing = false;
+	Layer overlay;
 	// Per pixel column of the last draw: the frequency and the levels last read.
 	ResponseAxes drawnAxes;
 	double firstPixelX = 0.0;  // the first column's left edge, in units

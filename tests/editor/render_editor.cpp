@@ -1,8 +1,12 @@
 // Renders the plug-in's editor headless into a PNG file as a new instance shows it: every
 // parameter at its default, the controller connected to its processor, which plays two seconds
 // of the built-in test signal (its pink noise) for the analyzer. At 100 % the whole editor; at
-// another zoom the area asked for (in the editor's units), to show the drawing's detail.
+// another zoom the area asked for (in the editor's units), to show the drawing's detail. With
+// "match", the Match panel open after it learned the noise as the source and the noise through
+// demo settings as the reference, and matched them.
 #include "controller/plugcontroller.h"
+#include "editor/kvmatchpanel.h"
+#include "engine/eqengine.h"
 #include "processor/plugprocessor.h"
 
 #include "forwardingpeer.h"
@@ -18,8 +22,11 @@
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -30,24 +37,87 @@ constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 512;
 constexpr double kSecondsPlayed = 2.0;
 
-/** Plays the start of the test signal through the processor, running the editor frame's idle
-    round as a window's timer does. */
-void play (kv::PlugProcessor& processor, VSTGUI::CFrame& frame)
+/** Plays seconds of the test signal through the processor (first through the tone's bands, when
+    given), running the editor frame's idle round as a window's timer does. */
+void play (kv::PlugProcessor& processor, VSTGUI::CFrame& frame, kvhost::TestSignal& signal, double seconds,
+           kv::EqEngine* tone = nullptr)
 {
-	kvhost::TestSignal signal (kRate, 3.0 * kSecondsPlayed);
 	kvhost::ProcessBuffers buffers (Vst::kSample32, kBlock);
 	std::vector<double> frames (2 * kBlock);
-	for (double played = 0.0; played < kSecondsPlayed; played += kBlock / kRate)
+	std::vector<double> channel (kBlock);
+	for (double played = 0.0; played < seconds; played += kBlock / kRate)
 	{
 		signal.read (frames.data (), kBlock);
-		for (int32 i = 0; i < kBlock; ++i)
+		for (int c = 0; c < 2; ++c)
 		{
-			buffers.setInput (0, i, frames[2 * i]);
-			buffers.setInput (1, i, frames[2 * i + 1]);
+			for (int32 i = 0; i < kBlock; ++i)
+				channel[i] = frames[2 * i + c];
+			for (int band = 0; tone && band < kv::kNumBands; ++band)
+				if (tone->isSlotActive (c * kv::kNumBands + band))
+					tone->runBandSlot (c * kv::kNumBands + band, kBlock, channel.data ());
+			for (int32 i = 0; i < kBlock; ++i)
+				buffers.setInput (c, i, channel[i]);
 		}
 		processor.process (buffers.data (kBlock));
 		frame.onIdle ();
 	}
+}
+
+/** Settings that make the demo reference: warmer, a dip in the upper mids, more air. */
+kv::PlugParams demoTone ()
+{
+	kv::PlugParams tone;
+	for (kv::BandParams& band : tone.bands)
+		band.enabled = false;
+	tone.bands[0] = {0.5 + 5.0 / 32.0, 0.35, tone.bands[0].q, true};
+	tone.bands[3] = {0.5 - 4.0 / 32.0, 0.55, tone.bands[3].q, true};
+	tone.bands[5] = {0.5 + 4.0 / 32.0, 0.6, tone.bands[5].q, true};
+	return tone;
+}
+
+void click (VSTGUI::CFrame& frame, kv::KvMatchPanel& panel, kv::KvMatchPanel::Part part)
+{
+	VSTGUI::CPoint where = panel.translateToFrame (panel.partRect (part).getCenter ());
+	frame.onMouseDown (where, VSTGUI::CButtonState (VSTGUI::kLButton));
+	frame.onMouseUp (where, VSTGUI::CButtonState (VSTGUI::kLButton));
+}
+
+kv::KvMatchPanel* findPanel (VSTGUI::CView* view)
+{
+	if (auto* panel = dynamic_cast<kv::KvMatchPanel*> (view))
+		return panel;
+	if (auto* container = dynamic_cast<VSTGUI::CViewContainer*> (view))
+		for (uint32_t i = 0; i < container->getNbViews (); ++i)
+			if (kv::KvMatchPanel* panel = findPanel (container->getView (i)))
+				return panel;
+	return nullptr;
+}
+
+/** Opens the Match panel, learns the source and the reference, and applies the fit. */
+bool learnAndMatch (kv::PlugProcessor& processor, kv::PlugController& controller, VSTGUI::CFrame& frame)
+{
+	kv::KvMatchPanel* panel = findPanel (&frame);
+	if (!panel)
+		return false;
+	kvhost::TestSignal signal (kRate, 3.0 * 2.5 * kSecondsPlayed);
+	kv::EqEngine tone;
+	tone.updateCoefficients (demoTone (), kRate);
+	click (frame, *panel, kv::KvMatchPanel::Part::toggle);
+	click (frame, *panel, kv::KvMatchPanel::Part::learnSource);
+	play (processor, frame, signal, kSecondsPlayed);
+	click (frame, *panel, kv::KvMatchPanel::Part::learnReference);
+	play (processor, frame, signal, kSecondsPlayed, &tone);
+	click (frame, *panel, kv::KvMatchPanel::Part::match);
+	while (controller.getToneMatch ().isFitting ())
+	{
+		std::this_thread::sleep_for (std::chrono::milliseconds (10));
+		frame.onIdle ();
+	}
+	frame.onIdle ();
+	// The analyzer shows the matched source playing through the fit.
+	play (processor, frame, signal, 0.5);
+	const kv::MatchResult* fit = controller.getToneMatch ().lastFit ();
+	return fit && fit->error.empty ();
 }
 
 /** Writes the frame's pixels under an area given in units. */
@@ -72,15 +142,16 @@ int main (int argc, char** argv)
 {
 	double zoom = 1.0;
 	VSTGUI::CRect area;
+	const bool match = argc == 4 && std::strcmp (argv[3], "match") == 0;
 	if (argc == 8)
 	{
 		zoom = std::atof (argv[3]);
 		area = VSTGUI::CRect (VSTGUI::CPoint (std::atof (argv[4]), std::atof (argv[5])),
 		                      VSTGUI::CPoint (std::atof (argv[6]), std::atof (argv[7])));
 	}
-	if ((argc != 3 && argc != 8) || !(zoom >= 1.0 && zoom <= 4.0))
+	if ((argc != 3 && argc != 8 && !match) || !(zoom >= 1.0 && zoom <= 4.0))
 	{
-		std::fprintf (stderr, "usage: %s RESOURCE_FOLDER OUTPUT.png [ZOOM LEFT TOP WIDTH HEIGHT]\n", argv[0]);
+		std::fprintf (stderr, "usage: %s RESOURCE_FOLDER OUTPUT.png [ZOOM LEFT TOP WIDTH HEIGHT | match]\n", argv[0]);
 		return 2;
 	}
 	VSTGUI::getPlatformFactory ().setResourceBasePath (argv[1]);
@@ -113,7 +184,14 @@ int main (int argc, char** argv)
 	}
 	VSTGUI::CFrame& frame = *editor->getFrame ();
 	frame.setScaleFactor (zoom);
-	play (*processor, frame);
+	bool played = true;
+	if (match)
+		played = learnAndMatch (*processor, *controller, frame);
+	else
+	{
+		kvhost::TestSignal signal (kRate, 3.0 * kSecondsPlayed);
+		play (*processor, frame, signal, kSecondsPlayed);
+	}
 	const bool written = area.isEmpty () ? frame.renderToPNG (argv[2]) : writeArea (frame, area, argv[2]);
 	editor->removed ();
 	processor->setActive (false);
@@ -121,6 +199,11 @@ int main (int argc, char** argv)
 	processor->disconnect (peer);
 	processor->terminate ();
 	controller->terminate ();
+	if (!played)
+	{
+		std::fprintf (stderr, "the Match panel did not match\n");
+		return 1;
+	}
 	if (!written)
 	{
 		std::fprintf (stderr, "cannot write %s\n", argv[2]);

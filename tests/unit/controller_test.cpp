@@ -2,6 +2,8 @@
 #include "params/parameters.h"
 #include "params/statestream.h"
 
+#include "editrecorder.h"
+
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/common/memorystream.h"
@@ -523,38 +525,7 @@ TEST_F (ControllerComponentState, AsksTheHostToReadEveryValueAgain)
 // ---------------------------------------------------------------------------------------------
 // Values set as one user gesture
 
-// Records the edits the controller sends, in order, as "b3", "p3=0.25", "e3".
-class EditRecorder : public Vst::IComponentHandler
-{
-public:
-	tresult PLUGIN_API beginEdit (ParamID id) override { return log ("b" + std::to_string (id)); }
-	tresult PLUGIN_API performEdit (ParamID id, ParamValue value) override
-	{
-		performed.push_back (value);
-		return log ("p" + std::to_string (id));
-	}
-	tresult PLUGIN_API endEdit (ParamID id) override { return log ("e" + std::to_string (id)); }
-	tresult PLUGIN_API restartComponent (int32) override { return kResultOk; }
-	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-	{
-		QUERY_INTERFACE (iid, obj, FUnknown::iid, Vst::IComponentHandler)
-		QUERY_INTERFACE (iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
-		*obj = nullptr;
-		return kNoInterface;
-	}
-	uint32 PLUGIN_API addRef () override { return 1; }
-	uint32 PLUGIN_API release () override { return 1; }
-
-	std::vector<std::string> calls;
-	std::vector<ParamValue> performed;
-
-private:
-	tresult log (const std::string& call)
-	{
-		calls.push_back (call);
-		return kResultOk;
-	}
-};
+using kvtest::EditRecorder;
 
 using ControllerGesture = InitializedController;
 

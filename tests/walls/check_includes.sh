@@ -1,6 +1,6 @@
 #!/bin/sh
 # The plug-in's rooms and the rooms each may include ("sdk" stands for the VST3 SDK's folders,
-# "toolkit" for the editor toolkit). Dependencies point one way: a room includes only itself
+# "toolkit" for the editor toolkit, "eigen" for Eigen's headers). Dependencies point one way: a room includes only itself
 # and the rooms listed for it. Usage: check_includes.sh <source folder>
 set -eu
 source_dir=$1
@@ -9,11 +9,12 @@ allowed () {
 	case $1 in
 	engine)     echo "engine" ;;
 	analyzer)   echo "analyzer" ;;
+	match)      echo "match engine analyzer eigen" ;;
 	params)     echo "params engine sdk" ;;
 	processor)  echo "processor params engine analyzer sdk" ;;
-	controller) echo "controller params engine analyzer sdk toolkit" ;;
-	editor)     echo "editor controller params engine analyzer sdk toolkit" ;;
-	module)     echo "module processor controller editor params engine analyzer sdk toolkit" ;;
+	controller) echo "controller params engine analyzer match sdk toolkit" ;;
+	editor)     echo "editor controller params engine analyzer match sdk toolkit" ;;
+	module)     echo "module processor controller editor params engine analyzer match sdk toolkit" ;;
 	*)          echo "" ;;
 	esac
 }
@@ -27,12 +28,13 @@ for room_dir in "$source_dir"/*/; do
 		status=1
 		continue
 	fi
-	# Every quoted include, as file:target.
-	grep -rHo '^#include "[^"]*"' "$room_dir" | sed 's/#include "\(.*\)"/\1/' | while IFS=: read -r file target; do
+	# Every quoted include and every include of Eigen, as file:target.
+	grep -rHoE '^#include ("[^"]*"|<(unsupported/)?Eigen/[^>]*>)' "$room_dir" | sed -E 's/#include ["<](.*)[">]/\1/' | while IFS=: read -r file target; do
 		first=${target%%/*}
 		case $first in
 		pluginterfaces|base|public.sdk) first=sdk ;;
 		vstgui) first=toolkit ;;
+		Eigen|unsupported) first=eigen ;;
 		esac
 		case " $rooms " in
 		*" $first "*) ;;
