@@ -1,16 +1,24 @@
 // The edit controller: the parameters the host and the editor see, following the processor's
-// saved state. It keeps no state of its own beyond its parameter objects.
+// saved state. Beyond its parameter objects it keeps what the editor's workflow needs while it
+// lives (the history of the user's gestures, the other A/B setting, the preset bar's preset),
+// none of it saved with the state.
 #pragma once
 
 #include "analyzer/analyzerfeed.h"
+#include "controller/gesturehistory.h"
+#include "controller/gesturerecorder.h"
 #include "engine/bandlistener.h"
 #include "engine/plugparams.h"
+#include "presets/factorypresets.h"
+#include "presets/presetlibrary.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -29,7 +37,8 @@ public:
 	tresult PLUGIN_API initialize (FUnknown* context) override;
 
 	/** Takes the parameter values from the processor's state stream, all or nothing, and then
-	    asks the host to read every value again (kParamValuesChanged). */
+	    asks the host to read every value again (kParamValuesChanged). A loaded state clears the
+	    history and the preset bar's preset: the values it replaced are no longer the user's. */
 	tresult PLUGIN_API setComponentState (IBStream* state) override;
 
 	/** kResultFalse for an index outside the registered parameters (the SDK container would
@@ -73,8 +82,66 @@ public:
 	const std::shared_ptr<AnalyzerFeed>& getAnalyzerFeed () const { return analyzerFeed; }
 
 	/** Sets every parameter to the record's value as one user gesture: begin, perform and end
-	    edits for each parameter whose value changes, nothing for the others. */
+	    edits for each parameter whose value changes, nothing for the others. The gesture is one
+	    history entry. */
 	void applyGesture (const PlugParams& target);
+
+	//--- the history of the user's gestures
+	/** The editor's edit brackets: from the first open bracket to the last close they are one
+	    gesture, one history entry of the parameters whose value moved. Edits the controller sends
+	    itself (gestures, undo, redo) are not followed here. */
+	tresult beginEdit (Vst::ParamID id) override;
+	tresult endEdit (Vst::ParamID id) override;
+	/** Applies the last entry's before values as one host gesture; false with nothing to undo. */
+	bool undo ();
+	/** Applies the next entry's after values as one host gesture; false with nothing to redo. */
+	bool redo ();
+	bool canUndo () const { return history.canUndo (); }
+	bool canRedo () const { return history.canRedo (); }
+	const GestureHistory& getHistory () const { return history; }
+
+	//--- A/B compare: the setting that plays and the other one
+	/** The first editor starts both slots at what plays; later editors keep them. */
+	void startCompare ();
+	/** The other setting plays, and what played becomes the other: one gesture and entry. */
+	void switchCompare ();
+	/** What plays is copied into the other slot: one entry, no parameter moves. */
+	void copyToOtherSlot ();
+	/** True while "B" plays. */
+	bool isPlayingB () const { return compare.playingB; }
+	const PlugParams& getOtherSlot () const { return compare.other; }
+
+	//--- the preset bar
+	struct PresetStatus
+	{
+		PresetEntry current;    // empty name: no preset loaded
+		bool modified = false;  // edited since the preset was loaded or saved
+		std::string message;    // a refusal or a confirmation, shown until messageEnds
+		std::chrono::steady_clock::time_point messageEnds;
+	};
+	static constexpr std::chrono::seconds kMessageDuration {4};
+	enum class SaveResult
+	{
+		saved,
+		exists,  // a file of that name is there: save again with replace to overwrite it
+		refused  // the message says why
+	};
+	const PresetStatus& getPresetStatus () const { return presetStatus; }
+	PresetLibrary& getPresetLibrary () { return presetLibrary; }
+	/** Loads a factory preset or a file as one gesture; a refused file changes nothing and
+	    the message says why. */
+	bool loadPreset (const PresetEntry& entry);
+	/** Loads the preset after (direction 1) or before (-1) the current one in the menu's order,
+	    as the library last read the folders. */
+	bool stepPreset (int direction);
+	/** Saves what plays into the user's preset folder under the typed name, made safe for
+	    file systems; an existing file is replaced only with replace. */
+	SaveResult savePreset (const std::string& typedName, bool replace);
+	/** The name savePreset would write for the typed name. */
+	static std::string presetFileName (const std::string& typedName);
+	/** The factory preset's values, read by the same conversion the host's typed values use. */
+	PlugParams factoryRecord (const FactoryPreset& preset);
+	void showPresetMessage (const std::string& message);
 
 	/** The parameters' normalized values as the record the processor plays from; the shelves'
 	    Q, which no parameter drives, keeps its start value. */
@@ -117,6 +184,24 @@ private:
 	std::shared_ptr<AnalyzerFeed> analyzerFeed = std::make_shared<AnalyzerFeed> ();
 	/** Takes the ring a kAnalyzerMessage names, if it lives in this process. */
 	tresult acceptAnalyzer (Vst::IAttributeList* attributes);
+
+	using ValueList = std::vector<std::pair<Vst::ParamID, Vst::ParamValue>>;
+	/** Sends the values that differ from the parameters' as one bracketed host gesture, not
+	    followed by the history. */
+	void sendGesture (const ValueList& values);
+	/** Sends the record as one gesture and adds it to the history, with the A/B slots that
+	    follow it. */
+	void applyAsOneEntry (const PlugParams& target, const CompareSlots* compareAfter);
+	void addEntry (HistoryEntry entry);
+	void applyEntry (const HistoryEntry& entry, bool forward);
+
+	GestureHistory history;
+	GestureRecorder recorder;
+	bool sendingGesture = false;
+	CompareSlots compare;
+	bool compareStarted = false;
+	PresetLibrary presetLibrary;
+	PresetStatus presetStatus;
 };
 
 } // namespace kv

@@ -92,6 +92,7 @@ IPlugView* PLUGIN_API PlugController::createView (FIDString name)
 	if (!name || std::strcmp (name, "editor") != 0)
 		return nullptr;
 	setKnobMode (kLinearKnobMode);
+	startCompare ();
 	auto* editor = new (std::nothrow) VSTGUI::VST3Editor (this, "view", "plug.uidesc");
 #if !defined(_WIN32)
 	// Linux hosts give no content scale: the size they ask for first is the zoomed one.

@@ -10,10 +10,11 @@ allowed () {
 	engine)     echo "engine" ;;
 	analyzer)   echo "analyzer" ;;
 	params)     echo "params engine sdk" ;;
+	presets)    echo "presets params engine sdk" ;;
 	processor)  echo "processor params engine analyzer sdk" ;;
-	controller) echo "controller params engine analyzer sdk toolkit" ;;
-	editor)     echo "editor controller params engine analyzer sdk toolkit" ;;
-	module)     echo "module processor controller editor params engine analyzer sdk toolkit" ;;
+	controller) echo "controller presets params engine analyzer sdk toolkit" ;;
+	editor)     echo "editor controller presets params engine analyzer sdk toolkit" ;;
+	module)     echo "module processor controller editor presets params engine analyzer sdk toolkit" ;;
 	*)          echo "" ;;
 	esac
 }
