@@ -13,6 +13,7 @@
 #include "presets/presetlibrary.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
+#include "vstgui/lib/ikeyboardhook.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
 #include <chrono>
@@ -28,7 +29,9 @@ using namespace Steinberg;
 template <typename TController>
 class PlugAboutController;
 
-class PlugController : public Vst::EditController, public VSTGUI::VST3EditorDelegate
+class PlugController : public Vst::EditController,
+                       public VSTGUI::VST3EditorDelegate,
+                       public VSTGUI::IKeyboardHook
 {
 public:
 	static FUnknown* createInstance (void* context);
@@ -151,11 +154,18 @@ public:
 	/** The editor for the view name "editor"; switches knobs to linear mode. On Linux the
 	    editor starts at the user's saved zoom, else at the one Xft.dpi suggests. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
+	/** An open editor's frame hands this controller the keys no text field took. */
+	void didOpen (VSTGUI::VST3Editor* editor) override;
 	/** A closing editor ends listening: nobody is left holding the gesture. */
 	void willClose (VSTGUI::VST3Editor* editor) override;
+	/** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (where the host forwards keys to the
+	    editor); other keys, and these with nothing to do, stay with the host. */
+	int32_t onKeyDown (const VSTGUI::VstKeyCode& code, VSTGUI::CFrame* frame) override;
+	int32_t onKeyUp (const VSTGUI::VstKeyCode& code, VSTGUI::CFrame* frame) override;
 	/** The response display with the analyzer behind its curve (KvAnalyzerDisplay) for the
 	    custom view name "AnalyzerDisplay", a band's listen button (KvListenButton) for
-	    "ListenButton" with the attribute "listen-band". */
+	    "ListenButton" with the attribute "listen-band", the preset bar (KvPresetBar) for
+	    "PresetBar". */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
 	                                 VSTGUI::VST3Editor* editor) override;
@@ -167,7 +177,7 @@ public:
 	VSTGUI::CView* verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes,
 	                           const VSTGUI::IUIDescription* description, VSTGUI::VST3Editor* editor) override;
 	/** An about controller for the "AboutController" part of the description, a zoom
-	    controller for "ZoomController". */
+	    controller for "ZoomController", the undo, redo and A/B controls' for "EditHistory". */
 	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr name,
 	                                          const VSTGUI::IUIDescription* description,
 	                                          VSTGUI::VST3Editor* editor) override;

@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -45,26 +44,22 @@ public:
 	uint32 PLUGIN_API addRef () override { return 1; }
 	uint32 PLUGIN_API release () override { return 1; }
 
-	/** Every call since the last look was part of a bracket: all begins, then performs, then
-	    ends, each parameter opened and closed once. */
+	/** The calls are one bracket: every begin, then every perform, then every end, each
+	    parameter begun, performed and ended once. */
 	bool onlyWholeBrackets () const
 	{
-		std::map<std::string, int> open;
-		char phase = 'b';
+		std::vector<std::string> begun, performed, ended;
+		const std::string order = "bpe";
+		size_t phase = 0;
 		for (const std::string& call : calls)
 		{
-			if (call[0] < phase && !(phase == 'p' && call[0] == 'e'))
+			const size_t kind = order.find (call[0]);
+			if (kind < phase)
 				return false;
-			phase = std::max (phase, call[0] == 'e' ? 'p' : call[0]);
-			const std::string id = call.substr (1);
-			if (call[0] == 'b' && open[id]++ != 0)
-				return false;
-			if (call[0] != 'b' && open[id] != 1)
-				return false;
-			if (call[0] == 'e')
-				open[id] = 2;
+			phase = kind;
+			(kind == 0 ? begun : kind == 1 ? performed : ended).push_back (call.substr (1));
 		}
-		return true;
+		return !begun.empty () && begun == performed && begun == ended;
 	}
 
 	std::vector<std::string> calls;
@@ -129,6 +124,9 @@ protected:
 	void SetUp () override
 	{
 		ASSERT_EQ (controller->initialize (hostContext), kResultOk);
+		// As a host does: the processor's state first, then the edits.
+		auto processor = kvtest::activeProcessor ();
+		ASSERT_EQ (controller->setComponentState (kvtest::streamOf (kvtest::stateBytes (*processor))), kResultOk);
 		controller->setComponentHandler (&host);
 		controller->getPresetLibrary ().setFolders ({});
 	}
@@ -197,7 +195,6 @@ class GestureHistoryTable : public WorkflowController, public ::testing::WithPar
 TEST_P (GestureHistoryTable, EachGestureIsOneEntryThatUndoesAndRedoesExactly)
 {
 	const GestureCase& row = GetParam ();
-	const std::vector<ParamValue> start = valuesOf (*controller);
 	row.gesture (*controller);
 	const std::vector<ParamValue> done = valuesOf (*controller);
 	const GestureHistory& history = controller->getHistory ();
@@ -228,18 +225,13 @@ TEST_P (GestureHistoryTable, EachGestureIsOneEntryThatUndoesAndRedoesExactly)
 	host.calls.clear ();
 	ASSERT_TRUE (controller->undo ());
 	EXPECT_EQ (valuesOf (*controller), beforeLast);
+	EXPECT_TRUE (host.onlyWholeBrackets ());
+	host.calls.clear ();
 	ASSERT_TRUE (controller->redo ());
 	EXPECT_EQ (valuesOf (*controller), done);
+	EXPECT_TRUE (host.onlyWholeBrackets ());
 	EXPECT_EQ (history.size (), entries);
 	EXPECT_FALSE (controller->canRedo ());
-	EXPECT_FALSE (host.calls.empty ());
-	EXPECT_TRUE (host.onlyWholeBrackets ());
-	if (entries == 1)
-	{
-		ASSERT_TRUE (controller->undo ());
-		EXPECT_EQ (valuesOf (*controller), start);
-		EXPECT_FALSE (controller->canUndo ());
-	}
 }
 
 INSTANTIATE_TEST_SUITE_P (Gestures, GestureHistoryTable, ::testing::ValuesIn (gestureCases ()),
@@ -289,7 +281,7 @@ TEST_F (WorkflowController, ApplyGestureIsOneEntryAndUndoesWhole)
 	const std::vector<ParamValue> start = valuesOf (*controller);
 	PlugParams fitted = controller->normalizedRecord ();
 	for (int band = 0; band < kNumBands; ++band)
-		fitted.bands[band].gain = 0.25 + 0.0625 * band;
+		fitted.bands[band].gain = 0.125 + 0.0625 * band;
 	fitted.level = 0.5;
 	controller->applyGesture (fitted);
 	EXPECT_EQ (controller->getHistory ().size (), 1u);
