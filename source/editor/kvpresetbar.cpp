@@ -249,6 +249,10 @@ void KvPresetBar::beginSaveAs ()
 
 bool KvPresetBar::commitName (const std::string& typed)
 {
+	// The field closes once this returns; the menu takes its place back at once.
+	nameField->setVisible (false);
+	menu->setVisible (true);
+	invalid ();
 	if (controller.savePreset (typed, false) == PlugController::SaveResult::exists)
 	{
 		pendingName = typed;

@@ -137,6 +137,14 @@ public:
 
 	const CRect& getList () const { return list; }
 
+	CRect entryRect (int32_t index) const
+	{
+		const int32_t row = index - firstRow;
+		if (row < 0 || row >= visibleRows || index >= menu->getNbEntries ())
+			return CRect ();
+		return rowRect (row);
+	}
+
 protected:
 	~COptionMenuPopup () noexcept override
 	{
@@ -249,6 +257,11 @@ bool COptionMenu::popup ()
 	frame->setFocusView (list);
 	list->invalidRect (list->getList ());
 	return true;
+}
+
+CRect COptionMenu::getEntryRect (int32_t index) const
+{
+	return openPopup ? openPopup->entryRect (index) : CRect ();
 }
 
 void COptionMenu::closePopup ()

@@ -83,6 +83,9 @@ public:
 	    menu is not in an open frame or has no entries. */
 	bool popup ();
 	bool isPopupOpen () const { return openPopup != nullptr; }
+	/** Where the open list shows the entry, in frame coordinates; empty while the list is
+	    closed or scrolled away from it. */
+	CRect getEntryRect (int32_t index) const;
 	/** Closes the list without a choice. */
 	void closePopup ();
 	/** What a choice does: the value, the last result and the listener. */
