@@ -225,4 +225,28 @@ TEST_F (EditorWorkflow, SaveAsAsksBeforeReplacingAndARefusedFileSaysWhy)
 	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::kLevel), 0.5);
 }
 
+TEST_F (EditorWorkflow, ANewEditorKeepsTheHistoryAndCompareEvenWhenClosedWithTheMenuOpen)
+{
+	editor->performParameterEdit (kv::ParamIds::kRange, 0.5);
+	const CRect compare = tagged<CSegmentButton> (kv::HistoryTags::kCompareAB)->getFrameRect ();
+	clickAt (CPoint (compare.left + compare.getWidth () * 0.75, compare.getCenter ().y));  // B: the start values
+	ASSERT_TRUE (controller->isPlayingB ());
+	click (*bar ().getMenu ());
+	ASSERT_TRUE (bar ().getMenu ()->isPopupOpen ());
+	view->removed ();
+
+	view = owned (controller->createView ("editor"));
+	ASSERT_EQ (view->attached (nullptr, kPlatformTypeHeadless), kResultOk);
+	editor = dynamic_cast<VST3Editor*> (view.get ());
+	ASSERT_NE (editor, nullptr);
+	EXPECT_EQ (tagged<CSegmentButton> (kv::HistoryTags::kCompareAB)->getSelectedSegment (), 1);
+	auto* undo = tagged<CTextButton> (kv::HistoryTags::kUndo);
+	ASSERT_TRUE (undo && undo->getMouseEnabled ());
+	click (*undo);  // the switch
+	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::kRange), 0.5);
+	EXPECT_FALSE (controller->isPlayingB ());
+	click (*undo);  // the edit
+	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::kRange), 1.0);
+}
+
 } // namespace
