@@ -120,6 +120,7 @@ public:
 		PresetEntry current;    // empty name: no preset loaded
 		bool modified = false;  // edited since the preset was loaded or saved
 		std::string message;    // a refusal or a confirmation, shown until messageEnds
+		bool messageIsProblem = false;
 		std::chrono::steady_clock::time_point messageEnds;
 	};
 	static constexpr std::chrono::seconds kMessageDuration {4};
@@ -140,11 +141,11 @@ public:
 	/** Saves what plays into the user's preset folder under the typed name, made safe for
 	    file systems; an existing file is replaced only with replace. */
 	SaveResult savePreset (const std::string& typedName, bool replace);
-	/** The name savePreset would write for the typed name. */
-	static std::string presetFileName (const std::string& typedName);
 	/** The factory preset's values, read by the same conversion the host's typed values use. */
 	PlugParams factoryRecord (const FactoryPreset& preset);
-	void showPresetMessage (const std::string& message);
+	/** A line for the preset bar, shown for kMessageDuration: why something was refused
+	    (problem) or what was done. */
+	void showPresetMessage (const std::string& message, bool problem = true);
 
 	/** The parameters' normalized values as the record the processor plays from; the shelves'
 	    Q, which no parameter drives, keeps its start value. */

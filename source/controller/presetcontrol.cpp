@@ -51,9 +51,10 @@ PlugParams PlugController::factoryRecord (const FactoryPreset& preset)
 	return record;
 }
 
-void PlugController::showPresetMessage (const std::string& message)
+void PlugController::showPresetMessage (const std::string& message, bool problem)
 {
 	presetStatus.message = message;
+	presetStatus.messageIsProblem = problem;
 	presetStatus.messageEnds = std::chrono::steady_clock::now () + kMessageDuration;
 	changed ();
 }
@@ -102,11 +103,6 @@ bool PlugController::stepPreset (int direction)
 	return loadPreset (entries[static_cast<std::size_t> (next)]);
 }
 
-std::string PlugController::presetFileName (const std::string& typedName)
-{
-	return safePresetName (typedName);
-}
-
 PlugController::SaveResult PlugController::savePreset (const std::string& typedName, bool replace)
 {
 	const std::string name = safePresetName (typedName);
@@ -138,7 +134,7 @@ PlugController::SaveResult PlugController::savePreset (const std::string& typedN
 	}
 	presetStatus.current = {name, path, -1};
 	presetStatus.modified = false;
-	showPresetMessage ("Saved as \"" + name + "\"");
+	showPresetMessage ("Saved as \"" + name + "\"", false);
 	return SaveResult::saved;
 }
 

@@ -1,6 +1,7 @@
 #include "editor/kvpresetbar.h"
 
 #include "controller/plugcontroller.h"
+#include "presets/presetnames.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/ctextbutton.h"
@@ -153,9 +154,11 @@ void KvPresetBar::update ()
 	if (message && pendingName.empty ())
 	{
 		const std::string text = showing ? status.message : std::string ();
-		if (message->getText () != UTF8String (text))
+		const CColor& colour = status.messageIsProblem ? style.warn : style.dim;
+		if (message->getText () != UTF8String (text) || message->getFontColor () != colour)
 		{
 			message->setText (text);
+			message->setFontColor (colour);
 			message->invalid ();
 		}
 	}
@@ -271,7 +274,8 @@ void KvPresetBar::showConfirm (bool shown)
 		keep->setVisible (shown);
 	if (message)
 	{
-		message->setText (shown ? "\"" + PlugController::presetFileName (pendingName) + "\" exists: replace it?" : "");
+		message->setText (shown ? "\"" + safePresetName (pendingName) + "\" exists: replace it?" : "");
+		message->setFontColor (style.text);
 		message->invalid ();
 	}
 	invalid ();
