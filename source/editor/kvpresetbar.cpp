@@ -92,11 +92,18 @@ KvPresetBar::KvPresetBar (const CRect& size, PlugController& controller, const S
 	controller.addDependent (listener);
 }
 
-KvPresetBar::~KvPresetBar () noexcept
+KvPresetBar::~KvPresetBar () noexcept = default;
+
+void KvPresetBar::beforeDelete ()
 {
 	controller.removeDependent (listener);
 	if (menu)
 		menu->unregisterOptionMenuListener (this);
+	previous = next = replace = keep = nullptr;
+	menu = nullptr;
+	nameField = nullptr;
+	message = nullptr;
+	CViewContainer::beforeDelete ();
 }
 
 void KvPresetBar::setViewSize (const CRect& newSize, bool doInvalid)

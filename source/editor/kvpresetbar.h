@@ -66,6 +66,9 @@ public:
 
 protected:
 	~KvPresetBar () noexcept override;
+	/** The children go before the destructor runs: the menu and the controller forget this
+	    bar first. */
+	void beforeDelete () override;
 
 private:
 	struct MenuAction

@@ -87,7 +87,7 @@ class PresetController : public ::testing::Test
 protected:
 	void SetUp () override
 	{
-		ASSERT_EQ (controller->initialize (hostContext), kResultOk);
+		ASSERT_EQ (controller->initialize (&hostContext), kResultOk);
 		controller->getPresetLibrary ().setFolders ({{user.path.u8string (), "Your presets"}});
 	}
 	void TearDown () override { controller->terminate (); }
@@ -112,7 +112,7 @@ protected:
 		return record;
 	}
 
-	IPtr<Vst::HostApplication> hostContext = owned (new Vst::HostApplication);
+	Vst::HostApplication hostContext;
 	IPtr<PlugController> controller = owned (new PlugController);
 	ScratchFolder user;
 };

@@ -123,7 +123,7 @@ class WorkflowController : public ::testing::Test
 protected:
 	void SetUp () override
 	{
-		ASSERT_EQ (controller->initialize (hostContext), kResultOk);
+		ASSERT_EQ (controller->initialize (&hostContext), kResultOk);
 		// As a host does: the processor's state first, then the edits.
 		auto processor = kvtest::activeProcessor ();
 		ASSERT_EQ (controller->setComponentState (kvtest::streamOf (kvtest::stateBytes (*processor))), kResultOk);
@@ -136,7 +136,7 @@ protected:
 		controller->terminate ();
 	}
 
-	IPtr<Vst::HostApplication> hostContext = owned (new Vst::HostApplication);
+	Vst::HostApplication hostContext;
 	IPtr<PlugController> controller = owned (new PlugController);
 	ForwardingHost host;
 };
