@@ -6,6 +6,7 @@
 #include "params/plugids.h"
 #include "params/statestream.h"
 #include "presets/presetfile.h"
+#include "presets/presetfolders.h"
 #include "presets/presetnames.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -208,6 +209,30 @@ TEST_F (PresetController, SaveThenLoadReproducesEveryValueAndConfirmsReplacing)
 	EXPECT_EQ (fileBytes (file), first);
 	EXPECT_EQ (controller->savePreset ("My sound", true), PlugController::SaveResult::saved);
 	EXPECT_NE (fileBytes (file), first);
+}
+
+// Where scripts/install.sh and install.cmd put the factory presets, and hosts look.
+TEST (PresetFolders, AreWhereTheInstallScriptsPutPresetsTheUsersFirst)
+{
+#if defined(_WIN32)
+	const std::vector<PresetFolder> folders = platformPresetFolders ();
+	ASSERT_EQ (folders.size (), 2u);
+	const std::string product = "\\VST3 Presets\\Korvel Soft\\kv QUILL";
+	for (const PresetFolder& folder : folders)
+	{
+		ASSERT_GT (folder.path.size (), product.size ());
+		EXPECT_EQ (folder.path.substr (folder.path.size () - product.size ()), product);
+		// The known folders above it exist: Documents and ProgramData.
+		EXPECT_TRUE (fs::is_directory (fs::u8path (folder.path.substr (0, folder.path.size () - product.size ()))));
+	}
+#else
+	const std::vector<PresetFolder> folders = linuxPresetFolders ("/home/someone");
+	ASSERT_EQ (folders.size (), 3u);
+	EXPECT_EQ (folders[0].path, "/home/someone/.vst3/presets/Korvel Soft/kv QUILL");
+	EXPECT_EQ (folders[1].path, "/usr/local/share/vst3/presets/Korvel Soft/kv QUILL");
+	EXPECT_EQ (folders[2].path, "/usr/share/vst3/presets/Korvel Soft/kv QUILL");
+	EXPECT_EQ (linuxPresetFolders ("").size (), 2u);  // no home: no folder of the user's
+#endif
 }
 
 struct NameCase
