@@ -18,7 +18,8 @@ constexpr double kTestSignalSeconds = 6.0;
 
 } // namespace
 
-bool AudioPlayer::start (PluginInstance& instance, double hz, const std::vector<ParameterSetting>& settings)
+bool AudioPlayer::start (PluginInstance& instance, double hz, const std::vector<ParameterSetting>& settings,
+                         PendingEdits& pending)
 {
 	stop ();
 	if (instance.activate (kSampleRate, kBlock, Vst::kSample32) != kResultOk)
@@ -28,6 +29,7 @@ bool AudioPlayer::start (PluginInstance& instance, double hz, const std::vector<
 		changes.add (setting.id, setting.normalized);
 	instance.flushParameters (&changes);
 	plugin = &instance;
+	edits = &pending;
 	toneHz.store (hz);
 	testSignal = hz <= 0.0;
 	playing.store (true);
@@ -49,6 +51,7 @@ void AudioPlayer::stop ()
 void AudioPlayer::run ()
 {
 	ProcessBuffers buffers (Vst::kSample32, kBlock);
+	ParameterChanges changes;
 	std::unique_ptr<TestSignal> signal;
 	std::vector<double> frames (2 * kBlock);
 	double phase = 0.0;
@@ -81,7 +84,9 @@ void AudioPlayer::run ()
 				buffers.setInput (1, i, value);
 			}
 		}
-		plugin->processor ()->process (buffers.data (kBlock));
+		changes.clear ();
+		edits->moveInto (changes);
+		plugin->processor ()->process (buffers.data (kBlock, &changes));
 		next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
 		std::this_thread::sleep_until (next);
 	}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "parametersettings.h"
+#include "pendingedits.h"
 #include "plugininstance.h"
 
 #include <atomic>
@@ -23,9 +24,10 @@ public:
 	static constexpr double kToneDb = -12.0;
 
 	/** Activates the plug-in, hands it the settings (as a host sends what its controller
-	    shows) and starts playing: a sine at toneHz, or the test signal when toneHz is 0. False
-	    when the plug-in refuses to activate. */
-	bool start (PluginInstance& plugin, double toneHz, const std::vector<ParameterSetting>& settings);
+	    shows) and starts playing: a sine at toneHz, or the test signal when toneHz is 0. Each
+	    block carries the edits pending then. False when the plug-in refuses to activate. */
+	bool start (PluginInstance& plugin, double toneHz, const std::vector<ParameterSetting>& settings,
+	            PendingEdits& edits);
 	/** Moves the sine to a new frequency. */
 	void setTone (double hz) { toneHz.store (hz); }
 	/** Stops the thread and deactivates the plug-in. */
@@ -36,6 +38,7 @@ private:
 	void run ();
 
 	PluginInstance* plugin = nullptr;
+	PendingEdits* edits = nullptr;
 	std::thread thread;
 	std::atomic<bool> playing {false};
 	std::atomic<double> toneHz {0.0};

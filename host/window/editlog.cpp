@@ -13,6 +13,8 @@ tresult PLUGIN_API EditLog::beginEdit (Vst::ParamID id)
 tresult PLUGIN_API EditLog::performEdit (Vst::ParamID id, Vst::ParamValue valueNormalized)
 {
 	printLine ("performEdit %u %.17g", static_cast<unsigned> (id), valueNormalized);
+	if (forwarded)
+		forwarded->add (id, valueNormalized);
 	return kResultOk;
 }
 

@@ -1,9 +1,12 @@
 // The host's component handler for an editor session: prints every edit the controller
-// reports, one line each, as "beginEdit ID", "performEdit ID VALUE", "endEdit ID".
+// reports, one line each, as "beginEdit ID", "performEdit ID VALUE", "endEdit ID", and passes
+// the performed values on towards the processor.
 #pragma once
 
 #include "base/source/fobject.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include "pendingedits.h"
 
 namespace kvhost {
 
@@ -12,6 +15,9 @@ using namespace Steinberg;
 class EditLog : public FObject, public Vst::IComponentHandler
 {
 public:
+	/** forwarded: where performed values go on to the processor (not owned; may be null). */
+	explicit EditLog (PendingEdits* forwarded = nullptr) : forwarded (forwarded) {}
+
 	tresult PLUGIN_API beginEdit (Vst::ParamID id) override;
 	tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue valueNormalized) override;
 	tresult PLUGIN_API endEdit (Vst::ParamID id) override;
@@ -22,6 +28,9 @@ public:
 		DEF_INTERFACE (Vst::IComponentHandler)
 	END_DEFINE_INTERFACES (FObject)
 	REFCOUNT_METHODS (FObject)
+
+private:
+	PendingEdits* forwarded;
 };
 
 } // namespace kvhost

@@ -9,6 +9,8 @@
 #include "pluginmodule.h"
 #include "windowhost.h"
 
+#include "public.sdk/source/common/memorystream.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,23 @@
 #include <vector>
 
 namespace {
+
+/** The component's state as it answers getState, in hexadecimal; empty when it refuses. */
+std::string componentStateHex (kvhost::PluginInstance& instance)
+{
+	auto stream = Steinberg::owned (new Steinberg::MemoryStream);
+	if (!instance.component () || instance.component ()->getState (stream) != Steinberg::kResultOk)
+		return {};
+	static const char kDigits[] = "0123456789abcdef";
+	std::string hex;
+	for (Steinberg::TSize i = 0; i < stream->getSize (); ++i)
+	{
+		const auto byte = static_cast<unsigned char> (stream->getData ()[i]);
+		hex += kDigits[byte >> 4];
+		hex += kDigits[byte & 15];
+	}
+	return hex;
+}
 
 using namespace kvhost;
 
@@ -30,7 +49,7 @@ const char* const kUsage =
     "Opens the bundle's editor in a window. It stays open for N seconds (default: none), then\n"
     "the window's pixels go to FILE.png when asked.\n"
     "  --commands     read commands from standard input until \"quit\" or the end of input:\n"
-    "                 open, close, screenshot FILE, resize W H, param ID, quit\n"
+    "                 open, close, screenshot FILE, resize W H, param ID, state, quit\n"
     "  --scale F      Windows: the content scale the view is told (1.5 for 150 %)\n"
     "  --no-run-loop  Linux: offer the view no run loop, like a host that lacks one\n"
     "  --tone HZ      play a sine of HZ at -12 dBFS through the plug-in while the editor is\n"
@@ -40,7 +59,8 @@ const char* const kUsage =
     "  --set T=V      the editor opens showing parameter T at V (plain units or a value text),\n"
     "                 as after a host set it\n"
     "Standard output has one line per event: opened W H LEFT TOP, closed, screenshot FILE,\n"
-    "resized W H, param ID VALUE, tone HZ, beginEdit ID, performEdit ID VALUE, endEdit ID,\n"
+    "resized W H, param ID VALUE, tone HZ, state HEX (the processor's state; it hears the\n"
+    "editor's edits while audio plays), beginEdit ID, performEdit ID VALUE, endEdit ID,\n"
     "error TEXT.\n"
     "Exit codes: 0 done; 1 the bundle, the editor or the display failed; 2 a mistake in the\n"
     "command line.\n";
@@ -139,11 +159,12 @@ int runEditor (const Options& options)
 		printLine ("error %s", error.c_str ());
 		return kExitFailure;
 	}
-	auto editLog = owned (new EditLog);
+	PendingEdits pendingEdits;
+	auto editLog = owned (new EditLog (&pendingEdits));
 	instance->controller ()->setComponentHandler (editLog);
 
 	AudioPlayer player;
-	if ((options.toneHz > 0. || options.testSignal) && !player.start (*instance, options.toneHz, settings))
+	if ((options.toneHz > 0. || options.testSignal) && !player.start (*instance, options.toneHz, settings, pendingEdits))
 	{
 		printLine ("error the plug-in refuses to activate");
 		return kExitFailure;
@@ -156,13 +177,15 @@ int runEditor (const Options& options)
 			result = kExitFailure;
 		if (options.commands)
 		{
-			host->readCommands ([&session, &player, &options] (const std::string& line) {
+			host->readCommands ([&session, &player, &options, &instance] (const std::string& line) {
 				double hz = 0.;
 				if (line.rfind ("tone ", 0) == 0 && options.toneHz > 0. && parseNumber (line.c_str () + 5, hz) && hz > 0.)
 				{
 					player.setTone (hz);
 					printLine ("tone %g", hz);
 				}
+				else if (line == "state")
+					printLine ("state %s", componentStateHex (*instance).c_str ());
 				else
 					session.handleCommand (line);
 			});

@@ -95,6 +95,10 @@ tresult PLUGIN_API PlugController::setComponentState (IBStream* state)
 	for (const ParamSpec& entry : parameterTable ())
 		setParamNormalized (entry.id, shownValue (getParameterObject (entry.id),
 		                                          parameterValue (record, entry.id)));
+	history.clear ();
+	recorder.reset ();
+	presetStatus = PresetStatus ();
+	changed ();
 	// Some hosts build their controls from the parameters' defaults and read the values again
 	// only when told; the state may differ from those defaults even where it equals what this
 	// controller showed before.
@@ -225,25 +229,138 @@ void PlugController::setEditorNote (const std::string& note)
 
 void PlugController::applyGesture (const PlugParams& target)
 {
-	std::vector<Vst::ParamID> changed;
-	for (const ParamSpec& entry : parameterTable ())
-	{
-		const Vst::ParamValue value = shownValue (getParameterObject (entry.id),
-		                                          parameterValue (target, entry.id));
-		if (value != getParamNormalized (entry.id))
-			changed.push_back (entry.id);
-	}
+	applyAsOneEntry (target, nullptr);
+}
+
+void PlugController::sendGesture (const ValueList& values)
+{
+	ValueList moving;
+	for (const auto& value : values)
+		if (value.second != getParamNormalized (value.first))
+			moving.push_back (value);
+	sendingGesture = true;
 	// Every edit opens before the first value moves and closes after the last, so that hosts
 	// which group overlapping edits record one gesture.
-	for (const Vst::ParamID id : changed)
-		beginEdit (id);
-	for (const Vst::ParamID id : changed)
+	for (const auto& value : moving)
+		beginEdit (value.first);
+	for (const auto& value : moving)
 	{
-		setParamNormalized (id, shownValue (getParameterObject (id), parameterValue (target, id)));
-		performEdit (id, getParamNormalized (id));
+		setParamNormalized (value.first, value.second);
+		performEdit (value.first, getParamNormalized (value.first));
 	}
-	for (const Vst::ParamID id : changed)
-		endEdit (id);
+	for (const auto& value : moving)
+		endEdit (value.first);
+	sendingGesture = false;
+}
+
+void PlugController::applyAsOneEntry (const PlugParams& target, const CompareSlots* compareAfter)
+{
+	ValueList values;
+	std::vector<double> before;
+	for (const ParamSpec& entry : parameterTable ())
+	{
+		values.emplace_back (entry.id, shownValue (getParameterObject (entry.id), parameterValue (target, entry.id)));
+		before.push_back (getParamNormalized (entry.id));
+	}
+	sendGesture (values);
+
+	HistoryEntry entry;
+	for (size_t i = 0; i < values.size (); ++i)
+	{
+		const double after = getParamNormalized (values[i].first);
+		if (after != before[i])
+			entry.changes.push_back ({values[i].first, before[i], after});
+	}
+	if (compareAfter)
+	{
+		entry.compareBefore = compare;
+		compare = *compareAfter;
+		entry.compareAfter = compare;
+	}
+	if (!entry.changes.empty () || entry.compareAfter)
+		addEntry (std::move (entry));
+}
+
+void PlugController::addEntry (HistoryEntry entry)
+{
+	history.add (std::move (entry), GestureHistory::Clock::now ());
+	presetStatus.modified = true;
+	changed ();
+}
+
+tresult PlugController::beginEdit (Vst::ParamID id)
+{
+	if (!sendingGesture)
+		recorder.begin (id, getParamNormalized (id));
+	return EditController::beginEdit (id);
+}
+
+tresult PlugController::endEdit (Vst::ParamID id)
+{
+	const tresult result = EditController::endEdit (id);
+	HistoryEntry entry;
+	if (!sendingGesture &&
+	    recorder.end (id, [this] (Vst::ParamID changed) { return getParamNormalized (changed); }, entry.changes) &&
+	    !entry.changes.empty ())
+	{
+		entry.joinsRuns = entry.changes.size () == 1;
+		addEntry (std::move (entry));
+	}
+	return result;
+}
+
+void PlugController::applyEntry (const HistoryEntry& entry, bool forward)
+{
+	ValueList values;
+	for (const ParameterChange& change : entry.changes)
+		values.emplace_back (change.id, forward ? change.after : change.before);
+	sendGesture (values);
+	if (const auto& slots = forward ? entry.compareAfter : entry.compareBefore)
+		compare = *slots;
+	presetStatus.modified = true;
+	changed ();
+}
+
+bool PlugController::undo ()
+{
+	const HistoryEntry* entry = history.stepBack ();
+	if (entry)
+		applyEntry (*entry, false);
+	return entry != nullptr;
+}
+
+bool PlugController::redo ()
+{
+	const HistoryEntry* entry = history.stepForward ();
+	if (entry)
+		applyEntry (*entry, true);
+	return entry != nullptr;
+}
+
+void PlugController::startCompare ()
+{
+	if (compareStarted)
+		return;
+	compare.other = normalizedRecord ();
+	compareStarted = true;
+}
+
+void PlugController::switchCompare ()
+{
+	startCompare ();
+	const CompareSlots after {normalizedRecord (), !compare.playingB};
+	const PlugParams target = compare.other;
+	applyAsOneEntry (target, &after);
+}
+
+void PlugController::copyToOtherSlot ()
+{
+	startCompare ();
+	HistoryEntry entry;
+	entry.compareBefore = compare;
+	compare.other = normalizedRecord ();
+	entry.compareAfter = compare;
+	addEntry (std::move (entry));
 }
 
 PlugParams PlugController::normalizedRecord ()

@@ -1,17 +1,26 @@
 // The edit controller: the parameters the host and the editor see, following the processor's
-// saved state. It keeps no state of its own beyond its parameter objects.
+// saved state. Beyond its parameter objects it keeps what the editor's workflow needs while it
+// lives (the history of the user's gestures, the other A/B setting, the preset bar's preset),
+// none of it saved with the state.
 #pragma once
 
 #include "analyzer/analyzerfeed.h"
 #include "controller/tonematchsession.h"
+#include "controller/gesturehistory.h"
+#include "controller/gesturerecorder.h"
 #include "engine/bandlistener.h"
 #include "engine/plugparams.h"
+#include "presets/factorypresets.h"
+#include "presets/presetlibrary.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
+#include "vstgui/lib/ikeyboardhook.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -21,7 +30,9 @@ using namespace Steinberg;
 template <typename TController>
 class PlugAboutController;
 
-class PlugController : public Vst::EditController, public VSTGUI::VST3EditorDelegate
+class PlugController : public Vst::EditController,
+                       public VSTGUI::VST3EditorDelegate,
+                       public VSTGUI::IKeyboardHook
 {
 public:
 	static FUnknown* createInstance (void* context);
@@ -30,7 +41,8 @@ public:
 	tresult PLUGIN_API initialize (FUnknown* context) override;
 
 	/** Takes the parameter values from the processor's state stream, all or nothing, and then
-	    asks the host to read every value again (kParamValuesChanged). */
+	    asks the host to read every value again (kParamValuesChanged). A loaded state clears the
+	    history and the preset bar's preset: the values it replaced are no longer the user's. */
 	tresult PLUGIN_API setComponentState (IBStream* state) override;
 
 	/** kResultFalse for an index outside the registered parameters (the SDK container would
@@ -81,8 +93,67 @@ public:
 	ToneMatchSession& getToneMatch () { return toneMatch; }
 
 	/** Sets every parameter to the record's value as one user gesture: begin, perform and end
-	    edits for each parameter whose value changes, nothing for the others. */
+	    edits for each parameter whose value changes, nothing for the others. The gesture is one
+	    history entry. */
 	void applyGesture (const PlugParams& target);
+
+	//--- the history of the user's gestures
+	/** The editor's edit brackets: from the first open bracket to the last close they are one
+	    gesture, one history entry of the parameters whose value moved. Edits the controller sends
+	    itself (gestures, undo, redo) are not followed here. */
+	tresult beginEdit (Vst::ParamID id) override;
+	tresult endEdit (Vst::ParamID id) override;
+	/** Applies the last entry's before values as one host gesture; false with nothing to undo. */
+	bool undo ();
+	/** Applies the next entry's after values as one host gesture; false with nothing to redo. */
+	bool redo ();
+	bool canUndo () const { return history.canUndo (); }
+	bool canRedo () const { return history.canRedo (); }
+	const GestureHistory& getHistory () const { return history; }
+
+	//--- A/B compare: the setting that plays and the other one
+	/** The first editor starts both slots at what plays; later editors keep them. */
+	void startCompare ();
+	/** The other setting plays, and what played becomes the other: one gesture and entry. */
+	void switchCompare ();
+	/** What plays is copied into the other slot: one entry, no parameter moves. */
+	void copyToOtherSlot ();
+	/** True while "B" plays. */
+	bool isPlayingB () const { return compare.playingB; }
+	const PlugParams& getOtherSlot () const { return compare.other; }
+
+	//--- the preset bar
+	struct PresetStatus
+	{
+		PresetEntry current;    // empty name: no preset loaded
+		bool modified = false;  // edited since the preset was loaded or saved
+		std::string message;    // a refusal or a confirmation, shown until messageEnds
+		bool messageIsProblem = false;
+		std::chrono::steady_clock::time_point messageEnds;
+	};
+	static constexpr std::chrono::seconds kMessageDuration {4};
+	enum class SaveResult
+	{
+		saved,
+		exists,  // a file of that name is there: save again with replace to overwrite it
+		refused  // the message says why
+	};
+	const PresetStatus& getPresetStatus () const { return presetStatus; }
+	PresetLibrary& getPresetLibrary () { return presetLibrary; }
+	/** Loads a factory preset or a file as one gesture; a refused file changes nothing and
+	    the message says why. */
+	bool loadPreset (const PresetEntry& entry);
+	/** Loads the preset after (direction 1) or before (-1) the current one in the menu's order,
+	    as the library last read the folders. */
+	bool stepPreset (int direction);
+	/** Saves what plays into the user's preset folder under the typed name, made safe for
+	    file systems; an existing file is replaced only with replace. */
+	SaveResult savePreset (const std::string& typedName, bool replace);
+	/** The factory preset's values, read by the same conversion the host's typed values use. */
+	PlugParams factoryRecord (const FactoryPreset& preset);
+	/** A line for the preset bar, shown for kMessageDuration: why something was refused
+	    (problem) or what was done. */
+	void showPresetMessage (const std::string& message, bool problem = true);
 
 	/** The parameters' normalized values as the record the processor plays from; the shelves'
 	    Q, which no parameter drives, keeps its start value. */
@@ -92,13 +163,19 @@ public:
 	/** The editor for the view name "editor"; switches knobs to linear mode. On Linux the
 	    editor starts at the user's saved zoom, else at the one Xft.dpi suggests. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
+	/** An open editor's frame hands this controller the keys no text field took. */
+	void didOpen (VSTGUI::VST3Editor* editor) override;
 	/** A closing editor ends listening (nobody is left holding the gesture) and learning; a fit
 	    it started is not applied when it finishes. */
 	void willClose (VSTGUI::VST3Editor* editor) override;
+	/** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (where the host forwards keys to the
+	    editor); other keys, and these with nothing to do, stay with the host. */
+	int32_t onKeyDown (const VSTGUI::VstKeyCode& code, VSTGUI::CFrame* frame) override;
+	int32_t onKeyUp (const VSTGUI::VstKeyCode& code, VSTGUI::CFrame* frame) override;
 	/** The response display with the analyzer behind its curve (KvAnalyzerDisplay) for the
 	    custom view name "AnalyzerDisplay", a band's listen button (KvListenButton) for
 	    "ListenButton" with the attribute "listen-band", the Match panel (KvMatchPanel) for
-	    "MatchPanel". */
+	    "MatchPanel", the preset bar (KvPresetBar) for "PresetBar". */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
 	                                 VSTGUI::VST3Editor* editor) override;
@@ -110,7 +187,7 @@ public:
 	VSTGUI::CView* verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes,
 	                           const VSTGUI::IUIDescription* description, VSTGUI::VST3Editor* editor) override;
 	/** An about controller for the "AboutController" part of the description, a zoom
-	    controller for "ZoomController". */
+	    controller for "ZoomController", the undo, redo and A/B controls' for "EditHistory". */
 	VSTGUI::IController* createSubController (VSTGUI::UTF8StringPtr name,
 	                                          const VSTGUI::IUIDescription* description,
 	                                          VSTGUI::VST3Editor* editor) override;
@@ -128,6 +205,24 @@ private:
 	ToneMatchSession toneMatch {analyzerFeed};
 	/** Takes the ring a kAnalyzerMessage names, if it lives in this process. */
 	tresult acceptAnalyzer (Vst::IAttributeList* attributes);
+
+	using ValueList = std::vector<std::pair<Vst::ParamID, Vst::ParamValue>>;
+	/** Sends the values that differ from the parameters' as one bracketed host gesture, not
+	    followed by the history. */
+	void sendGesture (const ValueList& values);
+	/** Sends the record as one gesture and adds it to the history, with the A/B slots that
+	    follow it. */
+	void applyAsOneEntry (const PlugParams& target, const CompareSlots* compareAfter);
+	void addEntry (HistoryEntry entry);
+	void applyEntry (const HistoryEntry& entry, bool forward);
+
+	GestureHistory history;
+	GestureRecorder recorder;
+	bool sendingGesture = false;
+	CompareSlots compare;
+	bool compareStarted = false;
+	PresetLibrary presetLibrary;
+	PresetStatus presetStatus;
 };
 
 } // namespace kv

@@ -1,11 +1,13 @@
 // The edit controller's editor side: the editor view at the user's zoom, the response display
-// with the analyzer, the knobs' wheel steps, and the sub-controllers of the about panel and the
-// zoom control.
+// with the analyzer, the preset bar, the knobs' wheel steps, the undo and redo keys, and the
+// sub-controllers of the about panel, the zoom control and the header's history and A/B controls.
 #include "controller/plugcontroller.h"
+#include "editor/edithistorycontroller.h"
 #include "editor/kvanalyzerdisplay.h"
 #include "editor/kvhintline.h"
 #include "editor/kvlistenbutton.h"
 #include "editor/kvmatchpanel.h"
+#include "editor/kvpresetbar.h"
 #include "editor/plugaboutcontroller.h"
 #include "editor/wheelsteps.h"
 #include "editor/zoomcontroller.h"
@@ -94,6 +96,35 @@ KvMatchPanel* makeMatchPanel (PlugController& controller, const VSTGUI::IUIDescr
 	return new (std::nothrow) KvMatchPanel (VSTGUI::CRect (), controller, style);
 }
 
+KvPresetBar::Style presetBarStyle (const VSTGUI::IUIDescription* description)
+{
+	KvPresetBar::Style style;
+	if (!description)
+		return style;
+	description->getColor ("text", style.text);
+	description->getColor ("dim", style.dim);
+	description->getColor ("well", style.well);
+	description->getColor ("frame", style.frame);
+	description->getColor ("accent", style.accent);
+	description->getColor ("edit", style.edit);
+	description->getColor ("selection", style.selection);
+	description->getColor ("warn", style.warn);
+	if (const VSTGUI::CFontDesc* font = description->getFont ("label"))
+		style.font = *font;
+	if (const VSTGUI::CFontDesc* font = description->getFont ("small"))
+		style.smallFont = *font;
+	return style;
+}
+
+// Ctrl with a letter arrives as the letter or, from some hosts, as its control character.
+bool isControlLetter (const VSTGUI::VstKeyCode& code, char upper)
+{
+	const int32_t lower = upper - 'A' + 'a';
+	const int32_t controlCharacter = upper - 'A' + 1;
+	return (code.modifier & (VSTGUI::MODIFIER_CONTROL | VSTGUI::MODIFIER_COMMAND)) != 0 &&
+	       (code.character == upper || code.character == lower || code.character == controlCharacter);
+}
+
 #if !defined(_WIN32)
 /** The user's saved zoom, else the one that suits the display. */
 double startingZoom ()
@@ -111,6 +142,7 @@ IPlugView* PLUGIN_API PlugController::createView (FIDString name)
 	if (!name || std::strcmp (name, "editor") != 0)
 		return nullptr;
 	setKnobMode (kLinearKnobMode);
+	startCompare ();
 	auto* editor = new (std::nothrow) VSTGUI::VST3Editor (this, "view", "plug.uidesc");
 #if !defined(_WIN32)
 	// Linux hosts give no content scale: the size they ask for first is the zoomed one.
@@ -120,11 +152,34 @@ IPlugView* PLUGIN_API PlugController::createView (FIDString name)
 	return editor;
 }
 
-void PlugController::willClose (VSTGUI::VST3Editor* /*editor*/)
+void PlugController::didOpen (VSTGUI::VST3Editor* editor)
 {
+	if (editor && editor->getFrame ())
+		editor->getFrame ()->registerKeyboardHook (this);
+}
+
+void PlugController::willClose (VSTGUI::VST3Editor* editor)
+{
+	if (editor && editor->getFrame ())
+		editor->getFrame ()->unregisterKeyboardHook (this);
 	listenTo (kNoListenBand);
 	toneMatch.stopLearning ();
 	toneMatch.abandonFit ();
+}
+
+int32_t PlugController::onKeyDown (const VSTGUI::VstKeyCode& code, VSTGUI::CFrame* /*frame*/)
+{
+	const bool shift = (code.modifier & VSTGUI::MODIFIER_SHIFT) != 0;
+	if (isControlLetter (code, 'Z') && !shift)
+		return undo () ? 1 : -1;
+	if ((isControlLetter (code, 'Z') && shift) || isControlLetter (code, 'Y'))
+		return redo () ? 1 : -1;
+	return -1;
+}
+
+int32_t PlugController::onKeyUp (const VSTGUI::VstKeyCode& /*code*/, VSTGUI::CFrame* /*frame*/)
+{
+	return -1;
 }
 
 VSTGUI::CView* PlugController::verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& /*attributes*/,
@@ -149,6 +204,8 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 		return new (std::nothrow) KvHintLine (VSTGUI::CRect (), *this);
 	if (name && std::strcmp (name, "MatchPanel") == 0)
 		return makeMatchPanel (*this, description);
+	if (name && std::strcmp (name, "PresetBar") == 0)
+		return new (std::nothrow) KvPresetBar (VSTGUI::CRect (), *this, presetBarStyle (description));
 	if (!name || std::strcmp (name, "AnalyzerDisplay") != 0)
 		return nullptr;
 	// The description's origin and size attributes are applied once the view is made.
@@ -172,6 +229,8 @@ VSTGUI::IController* PlugController::createSubController (VSTGUI::UTF8StringPtr 
 {
 	if (name && std::strcmp (name, "ZoomController") == 0)
 		return new (std::nothrow) ZoomController (editor, zoomSettingsPath ());
+	if (name && std::strcmp (name, "EditHistory") == 0)
+		return new (std::nothrow) EditHistoryController (*this);
 	if (!name || std::strcmp (name, "AboutController") != 0)
 		return nullptr;
 	auto* about = new (std::nothrow) PlugAboutController<PlugController> (this);

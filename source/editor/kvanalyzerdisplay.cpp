@@ -206,6 +206,8 @@ std::vector<CRect> KvAnalyzerDisplay::labelKeepOut (CDrawContext& context)
 	const CRect note = noteRect ();
 	const CCoord end = shown ? note.left + context.getStringWidth (analyzerNote ()) : toggle.right;
 	std::vector<CRect> areas {CRect (toggle.left, toggle.top, end, toggle.bottom)};
+	if (!siblingKeepOut.isEmpty ())
+		areas.push_back (siblingKeepOut);
 	for (const PlacedText& scale : scaleTexts ())
 		areas.push_back (CRect (scale.rect.right - context.getStringWidth (scale.text), scale.rect.top, scale.rect.right,
 		                        scale.rect.bottom));
@@ -240,6 +242,14 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 			context.drawString (scale.text, scale.rect, kRightText);
 	}
 	context.drawString (analyzerNote (), noteRect (), kLeftText);
+}
+
+void KvAnalyzerDisplay::setLabelKeepOut (const CRect& area)
+{
+	if (area == siblingKeepOut)
+		return;
+	siblingKeepOut = area;
+	invalid ();
 }
 
 void KvAnalyzerDisplay::setOverlay (Layer layer)

@@ -41,6 +41,9 @@ public:
 	/** Something drawn over the curve within the plot while set (null: nothing), e.g. the
 	    match panel's spectra and fit. */
 	void setOverlay (Layer layer);
+	/** An area over the plot, in the parent's coordinates, that the handles' labels stay clear
+	    of (a sibling view such as the match panel's switch or open drawer); empty for none. */
+	void setLabelKeepOut (const VSTGUI::CRect& area);
 
 	//--- CView
 	/** Reads the analyzer on the window's redraw timer and redraws when a new analysis ran. */
@@ -73,6 +76,7 @@ private:
 	bool shown = true;
 	bool viewing = false;
 	Layer overlay;
+	VSTGUI::CRect siblingKeepOut;
 	// Per pixel column of the last draw: the frequency and the levels last read.
 	ResponseAxes drawnAxes;
 	double firstPixelX = 0.0;  // the first column's left edge, in units

@@ -80,6 +80,7 @@ bool KvMatchPanel::removed (CView* parent)
 	if (display)
 	{
 		display->setOverlay (nullptr);
+		display->setLabelKeepOut (CRect ());
 		display->forget ();
 		display = nullptr;
 	}
@@ -100,6 +101,7 @@ void KvMatchPanel::updateOverlay ()
 {
 	if (!display)
 		return;
+	display->setLabelKeepOut (getViewSize ());
 	if (open)
 		display->setOverlay ([this] (CDrawContext& context, const ResponseAxes& axes) { drawOverlay (context, axes); });
 	else

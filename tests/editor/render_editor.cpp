@@ -3,10 +3,14 @@
 // of the built-in test signal (its pink noise) for the analyzer. At 100 % the whole editor; at
 // another zoom the area asked for (in the editor's units), to show the drawing's detail. With
 // "match", the Match panel open after it learned the noise as the source and the noise through
-// demo settings as the reference, and matched them.
+// demo settings as the reference, and matched them. With --preset NAME the factory preset is
+// loaded from the menu first and Level moved a step, so that the header shows a modified preset
+// and something to undo.
 #include "controller/plugcontroller.h"
 #include "editor/kvmatchpanel.h"
 #include "engine/eqengine.h"
+#include "params/parameters.h"
+#include "presets/factorypresets.h"
 #include "processor/plugprocessor.h"
 
 #include "forwardingpeer.h"
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -138,8 +143,27 @@ bool writeArea (VSTGUI::CFrame& frame, const VSTGUI::CRect& area, const char* pa
 
 } // namespace
 
+/** Loads the factory preset as its menu entry does, then edits Level by one step. */
+bool loadAndTouch (kv::PlugController& controller, VSTGUI::VST3Editor& editor, const std::string& name)
+{
+	for (size_t i = 0; i < kv::factoryPresetCount (); ++i)
+		if (name == kv::factoryPresets ()[i].name && controller.loadPreset ({name, {}, static_cast<int> (i)}))
+		{
+			const Vst::ParamID level = kv::ParamIds::kLevel;
+			editor.performParameterEdit (level, controller.getParamNormalized (level) - 1.0 / 96.0);
+			return true;
+		}
+	return false;
+}
+
 int main (int argc, char** argv)
 {
+	std::string preset;
+	if (argc >= 5 && std::string (argv[argc - 2]) == "--preset")
+	{
+		preset = argv[argc - 1];
+		argc -= 2;
+	}
 	double zoom = 1.0;
 	VSTGUI::CRect area;
 	const bool match = argc == 4 && std::strcmp (argv[3], "match") == 0;
@@ -151,7 +175,7 @@ int main (int argc, char** argv)
 	}
 	if ((argc != 3 && argc != 8 && !match) || !(zoom >= 1.0 && zoom <= 4.0))
 	{
-		std::fprintf (stderr, "usage: %s RESOURCE_FOLDER OUTPUT.png [ZOOM LEFT TOP WIDTH HEIGHT | match]\n", argv[0]);
+		std::fprintf (stderr, "usage: %s RESOURCE_FOLDER OUTPUT.png [ZOOM LEFT TOP WIDTH HEIGHT | match] [--preset NAME]\n", argv[0]);
 		return 2;
 	}
 	VSTGUI::getPlatformFactory ().setResourceBasePath (argv[1]);
@@ -180,6 +204,11 @@ int main (int argc, char** argv)
 	if (!editor || editor->attached (nullptr, VSTGUI::kPlatformTypeHeadless) != kResultOk)
 	{
 		std::fprintf (stderr, "the editor cannot open: is %s the resource folder?\n", argv[1]);
+		return 1;
+	}
+	if (!preset.empty () && !loadAndTouch (*controller, *editor, preset))
+	{
+		std::fprintf (stderr, "no factory preset is called %s\n", preset.c_str ());
 		return 1;
 	}
 	VSTGUI::CFrame& frame = *editor->getFrame ();

@@ -281,6 +281,13 @@ TEST_F (MatchPanelTest, LearnsBothSidesMatchesAndAppliesTheFitAsOneGesture)
 	handler.calls.clear ();
 	editor->getFrame ()->onIdle ();
 	EXPECT_TRUE (handler.calls.empty ());
+
+	// The match is one entry of the user's history: one undo brings back what played before.
+	ASSERT_EQ (controller->getHistory ().size (), 1u);
+	ASSERT_TRUE (controller->undo ());
+	for (const ParamSpec& entry : parameterTable ())
+		EXPECT_EQ (controller->getParamNormalized (entry.id), parameterValue (options.current, entry.id)) << entry.id;
+	EXPECT_FALSE (controller->canUndo ());
 }
 
 TEST_F (MatchPanelTest, ClearForgetsBothAndTheSessionOutlivesTheEditor)

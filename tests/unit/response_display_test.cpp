@@ -5,6 +5,7 @@
 #include "editor/kvanalyzerdisplay.h"
 #include "editor/kvhintline.h"
 #include "editor/kvlistenbutton.h"
+#include "editor/kvmatchpanel.h"
 #include "editor/kvresponsedisplay.h"
 #include "params/parameters.h"
 #include "params/peermessages.h"
@@ -602,6 +603,12 @@ TEST_F (ResponseDisplay, BandLabelsNeverPileUp)
 {
 	auto* analyzer = dynamic_cast<KvAnalyzerDisplay*> (display);
 	ASSERT_NE (analyzer, nullptr);
+	CRect matchSwitch;
+	CViewContainer* parent = display->getParentView ();
+	for (uint32_t i = 0; i < parent->getNbViews (); ++i)
+		if (auto* panel = dynamic_cast<KvMatchPanel*> (parent->getView (i)))
+			matchSwitch = panel->getViewSize ();
+	ASSERT_FALSE (matchSwitch.isEmpty ()) << "the Match panel sits over the display";
 	// A band's frequency at a distance in view units from MF1's handle.
 	auto besideMf1 = [&] (int band, double dx) {
 		return display->frequencyValueAt (band, display->handleCentre (1).x + dx);
@@ -631,6 +638,11 @@ TEST_F (ResponseDisplay, BandLabelsNeverPileUp)
 		     set (ParamIds::gain (5), 0.0);
 	     },
 	     {{0}, {1}, {2, 3}, {4}, {5}}},
+	    {"LF boosted at its lowest frequency, by the Match switch", [&] {
+		     set (ParamIds::frequency (0), 0.0);
+		     set (ParamIds::gain (0), 0.8);
+	     },
+	     {{0}, {1, 2, 3, 4}, {5}}},
 	    {"all six on one spot", [&] {
 		     for (int band = 0; band < kNumBands; ++band)
 			     set (ParamIds::frequency (band), display->frequencyValueAt (band, display->getAxes ().xForHz (1000.)));
@@ -657,6 +669,7 @@ TEST_F (ResponseDisplay, BandLabelsNeverPileUp)
 		{
 			named.push_back (label.handles);
 			EXPECT_FALSE (label.box.rectOverlap (analyzer->switchRect ())) << "a label over the analyzer's switch";
+			EXPECT_FALSE (label.box.rectOverlap (matchSwitch)) << "a label over the Match switch";
 		}
 		EXPECT_EQ (named, test.labels);
 	}

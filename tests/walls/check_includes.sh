@@ -11,10 +11,11 @@ allowed () {
 	analyzer)   echo "analyzer" ;;
 	match)      echo "match engine analyzer eigen" ;;
 	params)     echo "params engine sdk" ;;
+	presets)    echo "presets params engine sdk" ;;
 	processor)  echo "processor params engine analyzer sdk" ;;
-	controller) echo "controller params engine analyzer match sdk toolkit" ;;
-	editor)     echo "editor controller params engine analyzer match sdk toolkit" ;;
-	module)     echo "module processor controller editor params engine analyzer match sdk toolkit" ;;
+	controller) echo "controller presets params engine analyzer match sdk toolkit" ;;
+	editor)     echo "editor controller presets params engine analyzer match sdk toolkit" ;;
+	module)     echo "module processor controller editor presets params engine analyzer match sdk toolkit" ;;
 	*)          echo "" ;;
 	esac
 }

@@ -2,6 +2,7 @@
 
 #include "analyzer/ringregistry.h"
 #include "editor/kvlistenbutton.h"
+#include "editor/zoomsettings.h"
 #include "params/peermessages.h"
 #include "parametersettings.h"
 #include "processor/plugprocessor.h"
@@ -20,6 +21,18 @@ namespace kvtest {
 
 using namespace Steinberg;
 using namespace VSTGUI;
+
+namespace {
+
+/** The zoom control: the segment button with one segment per zoom factor (the header's other
+    segment button is A | B). */
+bool isZoomSelector (const CView* view)
+{
+	const auto* segments = dynamic_cast<const CSegmentButton*> (view);
+	return segments && segments->getSegmentNames ().size () == kv::kZoomFactors.size ();
+}
+
+} // namespace
 
 ReferenceEditor::ReferenceEditor (const char* resourceFolder, bool connected)
 {
@@ -95,7 +108,7 @@ CRect ReferenceEditor::zoomSelectorArea () const
 		for (uint32_t i = 0; i < container.getNbViews (); ++i)
 		{
 			CView* child = container.getView (i);
-			if (dynamic_cast<CSegmentButton*> (child) && child->isVisible ())
+			if (isZoomSelector (child) && child->isVisible ())
 				area = child->getFrameRect ();
 			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
 				search (*inner);
@@ -111,7 +124,7 @@ void ReferenceEditor::hideZoomControl ()
 		for (uint32_t i = 0; i < container.getNbViews (); ++i)
 		{
 			CView* child = container.getView (i);
-			if (dynamic_cast<CSegmentButton*> (child))
+			if (isZoomSelector (child))
 				container.setVisible (false);
 			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
 				search (*inner);

@@ -280,11 +280,16 @@ bool CFrame::onWheel (const CPoint& where, const float& distance, const CButtonS
 	return false;
 }
 
-template <typename Handler>
-int32_t CFrame::routeKey (Handler handler)
+template <typename Handler, typename HookHandler>
+int32_t CFrame::routeKey (Handler handler, HookHandler hookHandler)
 {
 	if (focusView && handler (*focusView) == 1)
 		return 1;
+	// A copy: a hook may unregister while it handles the key.
+	const std::vector<IKeyboardHook*> hooks = keyboardHooks;
+	for (IKeyboardHook* hook : hooks)
+		if (hookHandler (*hook) == 1)
+			return 1;
 	for (CView* view = getViewAt (lastMousePosition, true, true); view && view != this; view = view->getParentView ())
 		if (view != focusView && handler (*view) == 1)
 			return 1;
@@ -293,12 +298,25 @@ int32_t CFrame::routeKey (Handler handler)
 
 int32_t CFrame::onKeyDown (VstKeyCode& keyCode)
 {
-	return routeKey ([&keyCode] (CView& view) { return view.onKeyDown (keyCode); });
+	return routeKey ([&keyCode] (CView& view) { return view.onKeyDown (keyCode); },
+	                 [&keyCode, this] (IKeyboardHook& hook) { return hook.onKeyDown (keyCode, this); });
 }
 
 int32_t CFrame::onKeyUp (VstKeyCode& keyCode)
 {
-	return routeKey ([&keyCode] (CView& view) { return view.onKeyUp (keyCode); });
+	return routeKey ([&keyCode] (CView& view) { return view.onKeyUp (keyCode); },
+	                 [&keyCode, this] (IKeyboardHook& hook) { return hook.onKeyUp (keyCode, this); });
+}
+
+void CFrame::registerKeyboardHook (IKeyboardHook* hook)
+{
+	if (hook && std::find (keyboardHooks.begin (), keyboardHooks.end (), hook) == keyboardHooks.end ())
+		keyboardHooks.push_back (hook);
+}
+
+void CFrame::unregisterKeyboardHook (IKeyboardHook* hook)
+{
+	keyboardHooks.erase (std::remove (keyboardHooks.begin (), keyboardHooks.end (), hook), keyboardHooks.end ());
 }
 
 void CFrame::setFocusView (CView* view)

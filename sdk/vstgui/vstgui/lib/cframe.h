@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vstgui/lib/cpixelbuffer.h"
+#include "vstgui/lib/ikeyboardhook.h"
 #include "vstgui/lib/cviewcontainer.h"
 
 #include <string>
@@ -55,10 +56,13 @@ public:
 	bool onWheel (const CPoint& where, const float& distance, const CButtonState& buttons) override;
 	const CPoint& getLastMousePosition () const { return lastMousePosition; }
 
-	/** A key goes to the focus view first, then to the view under the mouse and up its
-	    parents; 1 when a view used it, -1 when none did (the host may use it). */
+	/** A key goes to the focus view first, then to the keyboard hooks, then to the view under
+	    the mouse and up its parents; 1 when one used it, -1 when none did (the host may). */
 	int32_t onKeyDown (VstKeyCode& keyCode);
 	int32_t onKeyUp (VstKeyCode& keyCode);
+	/** Hooks are not owned; a hook unregisters itself before it goes. */
+	void registerKeyboardHook (IKeyboardHook* hook);
+	void unregisterKeyboardHook (IKeyboardHook* hook);
 
 	/** The focus view takes the keys; while there is one the window holds the keyboard focus.
 	    A click outside it takes the focus away. */
@@ -80,8 +84,8 @@ public:
 
 private:
 	void addDirty (CRect rect);
-	template <typename Handler>
-	int32_t routeKey (Handler handler);
+	template <typename Handler, typename HookHandler>
+	int32_t routeKey (Handler handler, HookHandler hookHandler);
 	/** Sizes the buffer for the view size at the scale factor. */
 	void resizePixels ();
 	/** A move with no view holding the mouse: to the view under the pointer. */
@@ -99,6 +103,7 @@ private:
 	CView* hoverView {nullptr};  // the view under a pointer that moves with no button held
 	CView* focusView {nullptr};
 	std::vector<CView*> idleViews;
+	std::vector<IKeyboardHook*> keyboardHooks;
 	CPoint lastMousePosition;
 };
 

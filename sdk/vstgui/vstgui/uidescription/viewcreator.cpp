@@ -3,7 +3,9 @@
 #include "vstgui/lib/cbitmap.h"
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/cknob.h"
+#include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/controls/csegmentbutton.h"
+#include "vstgui/lib/controls/ctextbutton.h"
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/cviewcontainer.h"
@@ -215,6 +217,36 @@ void applySegmentButton (CSegmentButton& button, const UIAttributes& a, const IU
 	});
 }
 
+void applyTextButton (CTextButton& button, const UIAttributes& a, const IUIDescription& d)
+{
+	if (const std::string* title = a.getAttributeValue ("title"))
+		button.setTitle (*title);
+	withBoolean (a, "kick-style", [&] (bool kick) { button.setStyle (kick ? CTextButton::kKickStyle : CTextButton::kOnOffStyle); });
+	if (const std::string* name = a.getAttributeValue ("font"))
+		if (const CFontDesc* font = d.getFont (name->c_str ()))
+			button.setFont (*font);
+	withColor (a, "text-color", d, [&] (const CColor& c) { button.setTextColor (c); });
+	withColor (a, "text-color-highlighted", d, [&] (const CColor& c) { button.setTextColorHighlighted (c); });
+	withColor (a, "frame-color", d, [&] (const CColor& c) { button.setFrameColor (c); });
+	withColor (a, "highlight-color", d, [&] (const CColor& c) { button.setHighlightColor (c); });
+	withNumber (a, "round-radius", [&] (double v) {
+		if (v <= kMaxViewExtent)
+			button.setRoundRadius (v);
+	});
+}
+
+void applyOptionMenu (COptionMenu& menu, const UIAttributes& a, const IUIDescription& d)
+{
+	if (const std::string* name = a.getAttributeValue ("font"))
+		if (const CFontDesc* font = d.getFont (name->c_str ()))
+			menu.setFont (*font);
+	withColor (a, "font-color", d, [&] (const CColor& c) { menu.setFontColor (c); });
+	withColor (a, "back-color", d, [&] (const CColor& c) { menu.setBackColor (c); });
+	withColor (a, "frame-color", d, [&] (const CColor& c) { menu.setFrameColor (c); });
+	withColor (a, "selection-color", d, [&] (const CColor& c) { menu.setSelectionColor (c); });
+	withColor (a, "dim-color", d, [&] (const CColor& c) { menu.setDimColor (c); });
+}
+
 } // namespace
 
 CView* createViewOfClass (const std::string& className)
@@ -228,6 +260,8 @@ CView* createViewOfClass (const std::string& className)
 	    {"CTextLabel", [] { return new CTextLabel (CRect ()); }},
 	    {"CTextEdit", [] { return new CTextEdit (CRect ()); }},
 	    {"CSegmentButton", [] { return new CSegmentButton (CRect ()); }},
+	    {"CTextButton", [] { return new CTextButton (CRect ()); }},
+	    {"COptionMenu", [] { return new COptionMenu (CRect ()); }},
 	};
 	auto it = classes.find (className);
 	return it == classes.end () ? nullptr : it->second ();
@@ -252,6 +286,10 @@ void applyViewAttributes (CView& view, const UIAttributes& attributes, const IUI
 		applyTextEdit (*edit, attributes, description);
 	if (auto* segments = dynamic_cast<CSegmentButton*> (&view))
 		applySegmentButton (*segments, attributes, description);
+	if (auto* textButton = dynamic_cast<CTextButton*> (&view))
+		applyTextButton (*textButton, attributes, description);
+	if (auto* menu = dynamic_cast<COptionMenu*> (&view))
+		applyOptionMenu (*menu, attributes, description);
 }
 
 } // namespace VSTGUI

@@ -1,0 +1,55 @@
+// The presets the preset bar offers, in groups under headings: the factory presets built in,
+// then each preset folder's files, a subfolder's files as a group of their own. A file named as
+// a factory preset is listed once (as the factory one). Folders are read only by scan(); an
+// unreadable folder is left out and a file is only read when it is loaded.
+#pragma once
+
+#include "presets/presetfolders.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+struct PresetEntry
+{
+	std::string name;
+	std::string path;       // empty for a factory preset
+	int factoryIndex = -1;  // the factory table's index, -1 for a file
+};
+
+struct PresetGroup
+{
+	std::string heading;
+	std::vector<PresetEntry> entries;
+	/** Files beyond kMostPerGroup that the group leaves out. */
+	std::size_t notListed = 0;
+};
+
+class PresetLibrary
+{
+public:
+	/** A menu stays usable: a group lists at most this many presets and a folder at most
+	    kMostSubfolders subfolders; the rest are counted, not listed. */
+	static constexpr std::size_t kMostPerGroup = 200;
+	static constexpr std::size_t kMostSubfolders = 32;
+
+	PresetLibrary ();
+	/** The folders to read, the user's first. */
+	void setFolders (std::vector<PresetFolder> folders);
+	const std::vector<PresetFolder>& getFolders () const { return folders; }
+
+	/** Reads the folders again. */
+	void scan ();
+	const std::vector<PresetGroup>& getGroups () const { return groups; }
+	/** Every listed preset in menu order. */
+	std::vector<PresetEntry> allEntries () const;
+
+private:
+	void addFolder (const PresetFolder& folder);
+	std::vector<PresetFolder> folders;
+	std::vector<PresetGroup> groups;
+};
+
+} // namespace kv

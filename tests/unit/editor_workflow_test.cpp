@@ -1,0 +1,252 @@
+// The editor's header as the user works it, headless: undo and redo buttons (greyed when there
+// is nothing to do) and keys, A | B and Copy, the preset menu, Save as with the question before a
+// file is replaced, and a refused file's message line.
+#include "controller/plugcontroller.h"
+#include "editor/edithistorycontroller.h"
+#include "editor/kvpresetbar.h"
+#include "editor/zoomsettings.h"
+#include "params/parameters.h"
+#include "presets/presetfile.h"
+
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/controls/coptionmenu.h"
+#include "vstgui/lib/controls/csegmentbutton.h"
+#include "vstgui/lib/controls/ctextbutton.h"
+#include "vstgui/lib/controls/ctextedit.h"
+#include "vstgui/lib/controls/ctextlabel.h"
+#include "vstgui/lib/vstguiinit.h"
+#include "vstgui/plugin-bindings/vst3editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+namespace {
+
+using namespace Steinberg;
+using namespace VSTGUI;
+namespace fs = std::filesystem;
+
+constexpr int16 kControl = 1 << 3;  // KeyModifier kControlKey
+constexpr int16 kShift = 1 << 0;    // KeyModifier kShiftKey
+constexpr int16 kKeyReturn = 4;     // VirtualKeyCodes KEY_RETURN
+
+class EditorWorkflow : public testing::Test
+{
+protected:
+	void SetUp () override
+	{
+		std::random_device seed;
+		folder = fs::temp_directory_path () / ("kv-editor-workflow-" + std::to_string (seed ()));
+		fs::create_directories (folder);
+#if !defined(_WIN32)
+		// The zoom comes from a settings file that says 100 %, never from the user's own.
+		const std::string configHome = (folder / "config").string ();
+		ASSERT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (configHome.c_str (), nullptr), 1.0));
+		setenv ("XDG_CONFIG_HOME", configHome.c_str (), 1);
+#endif
+		getPlatformFactory ().setResourceBasePath (KV_RESOURCE_DIR);
+		controller = owned (new kv::PlugController);
+		controller->initialize (nullptr);
+		controller->getPresetLibrary ().setFolders ({{(folder / "presets").u8string (), "Your presets"}});
+		view = owned (controller->createView ("editor"));
+		ASSERT_TRUE (view);
+		ASSERT_EQ (view->attached (nullptr, kPlatformTypeHeadless), kResultOk);
+		editor = dynamic_cast<VST3Editor*> (view.get ());
+		ASSERT_NE (editor, nullptr);
+	}
+
+	void TearDown () override
+	{
+		if (view)
+			view->removed ();
+		view = nullptr;
+		controller->terminate ();
+#if !defined(_WIN32)
+		unsetenv ("XDG_CONFIG_HOME");
+#endif
+		std::error_code ignored;
+		fs::remove_all (folder, ignored);
+	}
+
+	CFrame& frame () { return *editor->getFrame (); }
+
+	template <typename View>
+	View* find (const std::function<bool (View&)>& wanted)
+	{
+		View* found = nullptr;
+		std::function<void (CView*)> visit = [&] (CView* v) {
+			if (auto* candidate = dynamic_cast<View*> (v); candidate && !found && wanted (*candidate))
+				found = candidate;
+			if (auto* container = dynamic_cast<CViewContainer*> (v))
+				for (uint32_t i = 0; i < container->getNbViews (); ++i)
+					visit (container->getView (i));
+		};
+		visit (&frame ());
+		return found;
+	}
+
+	template <typename View>
+	View* tagged (int32_t tag)
+	{
+		return find<View> ([tag] (View& v) { return v.getTag () == tag; });
+	}
+
+	void clickAt (CPoint where)
+	{
+		frame ().onMouseDown (where, CButtonState (kLButton));
+		frame ().onMouseUp (where, CButtonState (kLButton));
+	}
+	void click (CView& v) { clickAt (v.getFrameRect ().getCenter ()); }
+
+	kv::KvPresetBar& bar () { return *find<kv::KvPresetBar> ([] (kv::KvPresetBar&) { return true; }); }
+
+	/** Opens the preset menu and clicks the entry with the title. */
+	bool choose (const std::string& title)
+	{
+		COptionMenu* menu = bar ().getMenu ();
+		click (*menu);
+		for (int32_t i = 0; menu->isPopupOpen () && i < menu->getNbEntries (); ++i)
+			if (menu->getEntry (i).getTitle () == title && !menu->getEntryRect (i).isEmpty ())
+			{
+				clickAt (menu->getEntryRect (i).getCenter ());
+				return true;
+			}
+		return false;
+	}
+
+	void type (const std::string& text)
+	{
+		for (char c : text)
+			view->onKeyDown (static_cast<char16> (c), 0, 0);
+	}
+
+	fs::path folder;
+	IPtr<kv::PlugController> controller;
+	IPtr<IPlugView> view;
+	VST3Editor* editor = nullptr;
+};
+
+TEST_F (EditorWorkflow, UndoAndRedoButtonsGreyWithNothingToDoAndKeysStepTheHistory)
+{
+	auto* undo = tagged<CTextButton> (kv::HistoryTags::kUndo);
+	auto* redo = tagged<CTextButton> (kv::HistoryTags::kRedo);
+	ASSERT_TRUE (undo && redo);
+	EXPECT_FALSE (undo->getMouseEnabled ());
+	EXPECT_FALSE (redo->getMouseEnabled ());
+	// Keys with nothing to do stay with the host.
+	EXPECT_EQ (view->onKeyDown ('z', 0, kControl), kResultFalse);
+
+	const Vst::ParamID gain = kv::ParamIds::gain (2);
+	editor->performParameterEdit (gain, 0.75);
+	EXPECT_TRUE (undo->getMouseEnabled ());
+	click (*undo);
+	EXPECT_EQ (controller->getParamNormalized (gain), 0.5);
+	EXPECT_FALSE (undo->getMouseEnabled ());
+	EXPECT_TRUE (redo->getMouseEnabled ());
+	click (*redo);
+	EXPECT_EQ (controller->getParamNormalized (gain), 0.75);
+
+	EXPECT_EQ (view->onKeyDown ('z', 0, kControl), kResultTrue);
+	EXPECT_EQ (controller->getParamNormalized (gain), 0.5);
+	EXPECT_EQ (view->onKeyDown ('Z', 0, kControl | kShift), kResultTrue);
+	EXPECT_EQ (controller->getParamNormalized (gain), 0.75);
+	EXPECT_EQ (view->onKeyDown ('z', 0, kControl), kResultTrue);
+	EXPECT_EQ (view->onKeyDown ('y', 0, kControl), kResultTrue);
+	EXPECT_EQ (controller->getParamNormalized (gain), 0.75);
+}
+
+TEST_F (EditorWorkflow, TheCompareSwitchShowsWhatPlaysAndCopyFillsTheOther)
+{
+	auto* compare = tagged<CSegmentButton> (kv::HistoryTags::kCompareAB);
+	auto* copy = tagged<CTextButton> (kv::HistoryTags::kCompareCopy);
+	ASSERT_TRUE (compare && copy);
+	const Vst::ParamID level = kv::ParamIds::kLevel;
+	editor->performParameterEdit (level, 0.25);
+	click (*copy);  // B = A with Level at 0.25
+	editor->performParameterEdit (level, 0.5);
+	const CRect area = compare->getFrameRect ();
+	clickAt (CPoint (area.left + area.getWidth () * 0.75, area.getCenter ().y));
+	EXPECT_TRUE (controller->isPlayingB ());
+	EXPECT_EQ (compare->getSelectedSegment (), 1);
+	EXPECT_EQ (controller->getParamNormalized (level), 0.25);
+	clickAt (CPoint (area.left + area.getWidth () * 0.25, area.getCenter ().y));
+	EXPECT_FALSE (controller->isPlayingB ());
+	EXPECT_EQ (controller->getParamNormalized (level), 0.5);
+}
+
+TEST_F (EditorWorkflow, TheMenuLoadsAPresetAndTheNameShowsEdits)
+{
+	EXPECT_EQ (bar ().getMenu ()->getText (), "No preset");
+	ASSERT_TRUE (choose ("Air"));
+	EXPECT_FALSE (bar ().getMenu ()->isPopupOpen ());
+	EXPECT_EQ (bar ().getMenu ()->getText (), "Air");
+	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::gain (5)), 0.625);
+	editor->performParameterEdit (kv::ParamIds::kLevel, 0.5);
+	EXPECT_EQ (bar ().getMenu ()->getText (), std::string ("Air") + kv::KvPresetBar::kModifiedMark);
+	// Headings are not entries.
+	EXPECT_FALSE (choose ("Factory") && bar ().getMenu ()->getText () == "Factory");
+}
+
+TEST_F (EditorWorkflow, SaveAsAsksBeforeReplacingAndARefusedFileSaysWhy)
+{
+	editor->performParameterEdit (kv::ParamIds::kLevel, 0.25);
+	ASSERT_TRUE (choose ("Save as\u2026"));
+	auto* field = find<CTextEdit> ([] (CTextEdit& e) { return e.isEditing (); });
+	ASSERT_NE (field, nullptr);
+	type ("Mine");
+	view->onKeyDown (0, kKeyReturn, 0);
+	const fs::path file = folder / "presets" / "Mine.vstpreset";
+	ASSERT_TRUE (fs::exists (file));
+	EXPECT_EQ (bar ().getMenu ()->getText (), "Mine");
+
+	// The same name again: nothing is written until "Replace".
+	editor->performParameterEdit (kv::ParamIds::kLevel, 0.5);
+	const auto written = fs::last_write_time (file);
+	const uintmax_t size = fs::file_size (file);
+	ASSERT_TRUE (choose ("Save as\u2026"));
+	view->onKeyDown (0, kKeyReturn, 0);  // the proposed name is the current one
+	auto* replace = find<CTextButton> ([] (CTextButton& b) { return b.getTitle () == "Replace" && b.isVisible (); });
+	ASSERT_NE (replace, nullptr);
+	EXPECT_EQ (fs::last_write_time (file), written);
+	EXPECT_EQ (fs::file_size (file), size);
+	click (*replace);
+	EXPECT_EQ (kv::readPresetFile (file.u8string ()).record.level, 0.5);
+
+	// A file of random bytes: the message line says why, and nothing moves.
+	std::ofstream (folder / "presets" / "Noise.vstpreset", std::ios::binary) << "not a preset at all";
+	ASSERT_TRUE (choose ("Noise"));
+	auto* line = find<CTextLabel> ([] (CTextLabel& l) { return l.getText ().getString ().find ("not loaded") != std::string::npos; });
+	ASSERT_NE (line, nullptr);
+	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::kLevel), 0.5);
+}
+
+TEST_F (EditorWorkflow, ANewEditorKeepsTheHistoryAndCompareEvenWhenClosedWithTheMenuOpen)
+{
+	editor->performParameterEdit (kv::ParamIds::kRange, 0.5);
+	const CRect compare = tagged<CSegmentButton> (kv::HistoryTags::kCompareAB)->getFrameRect ();
+	clickAt (CPoint (compare.left + compare.getWidth () * 0.75, compare.getCenter ().y));  // B: the start values
+	ASSERT_TRUE (controller->isPlayingB ());
+	click (*bar ().getMenu ());
+	ASSERT_TRUE (bar ().getMenu ()->isPopupOpen ());
+	view->removed ();
+
+	view = owned (controller->createView ("editor"));
+	ASSERT_EQ (view->attached (nullptr, kPlatformTypeHeadless), kResultOk);
+	editor = dynamic_cast<VST3Editor*> (view.get ());
+	ASSERT_NE (editor, nullptr);
+	EXPECT_EQ (tagged<CSegmentButton> (kv::HistoryTags::kCompareAB)->getSelectedSegment (), 1);
+	auto* undo = tagged<CTextButton> (kv::HistoryTags::kUndo);
+	ASSERT_TRUE (undo && undo->getMouseEnabled ());
+	click (*undo);  // the switch
+	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::kRange), 0.5);
+	EXPECT_FALSE (controller->isPlayingB ());
+	click (*undo);  // the edit
+	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::kRange), 1.0);
+}
+
+} // namespace
