@@ -8,6 +8,8 @@
 #include "params/parameters.h"
 #include "presets/presetfile.h"
 
+#include "fixtures/viewsearch.h"
+
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/controls/csegmentbutton.h"
@@ -78,16 +80,7 @@ protected:
 	template <typename View>
 	View* find (const std::function<bool (View&)>& wanted)
 	{
-		View* found = nullptr;
-		std::function<void (CView*)> visit = [&] (CView* v) {
-			if (auto* candidate = dynamic_cast<View*> (v); candidate && !found && wanted (*candidate))
-				found = candidate;
-			if (auto* container = dynamic_cast<CViewContainer*> (v))
-				for (uint32_t i = 0; i < container->getNbViews (); ++i)
-					visit (container->getView (i));
-		};
-		visit (&frame ());
-		return found;
+		return findView<View> (&frame (), wanted);
 	}
 
 	template <typename View>

@@ -12,6 +12,7 @@
 #include "params/peermessages.h"
 
 #include "editrecorder.h"
+#include "fixtures/viewsearch.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/vstguiinit.h"
@@ -36,18 +37,6 @@ using Part = KvMatchPanel::Part;
 
 constexpr double kRate = 48000.0;
 constexpr size_t kBlock = 512;
-
-template <typename View>
-View* findView (CView* view)
-{
-	if (auto* found = dynamic_cast<View*> (view))
-		return found;
-	if (auto* container = dynamic_cast<CViewContainer*> (view))
-		for (uint32_t i = 0; i < container->getNbViews (); ++i)
-			if (View* found = findView<View> (container->getView (i)))
-				return found;
-	return nullptr;
-}
 
 /** Pink-ish noise, the same on every run: white noise from a fixed generator through a
     three-pole -3 dB/octave filter. */

@@ -11,6 +11,7 @@
 #include "params/peermessages.h"
 #include "params/statestream.h"
 
+#include "fixtures/viewsearch.h"
 #include "forwardingpeer.h"
 #include "handlelabelchecks.h"
 #include "processortestkit.h"
@@ -439,19 +440,6 @@ TEST_F (ResponseDisplay, WheelDoubleClickAndModifierClicksAreSingleGestures)
 //------------------------------------------------------------------------
 // Listening to a band
 
-/** The first view of a class in the open editor, or null. */
-template <typename View>
-View* findView (CView* view)
-{
-	if (auto* found = dynamic_cast<View*> (view))
-		return found;
-	if (auto* container = dynamic_cast<CViewContainer*> (view))
-		for (uint32_t i = 0; i < container->getNbViews (); ++i)
-			if (View* found = findView<View> (container->getView (i)))
-				return found;
-	return nullptr;
-}
-
 /** The listen button of a band in the open editor, or null. */
 KvListenButton* findListenButton (CView* view, int band)
 {
@@ -603,12 +591,9 @@ TEST_F (ResponseDisplay, BandLabelsNeverPileUp)
 {
 	auto* analyzer = dynamic_cast<KvAnalyzerDisplay*> (display);
 	ASSERT_NE (analyzer, nullptr);
-	CRect matchSwitch;
-	CViewContainer* parent = display->getParentView ();
-	for (uint32_t i = 0; i < parent->getNbViews (); ++i)
-		if (auto* panel = dynamic_cast<KvMatchPanel*> (parent->getView (i)))
-			matchSwitch = panel->getViewSize ();
-	ASSERT_FALSE (matchSwitch.isEmpty ()) << "the Match panel sits over the display";
+	const auto* panel = findView<KvMatchPanel> (&frame ());
+	ASSERT_NE (panel, nullptr) << "the Match panel sits over the display";
+	const CRect matchSwitch = panel->getViewSize ();
 	// A band's frequency at a distance in view units from MF1's handle.
 	auto besideMf1 = [&] (int band, double dx) {
 		return display->frequencyValueAt (band, display->handleCentre (1).x + dx);

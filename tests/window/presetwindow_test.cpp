@@ -5,6 +5,8 @@
 #include "hostsundertest.h"
 #include "referenceeditor.h"
 
+#include "fixtures/viewsearch.h"
+
 #include "controller/plugcontroller.h"
 #include "editor/edithistorycontroller.h"
 #include "editor/kvpresetbar.h"
@@ -35,18 +37,6 @@ using Steinberg::Vst::ParamID;
 constexpr int kChannelTolerance = 2;
 constexpr int kKnobRadius = 30;
 const char* const kPreset = "Air";
-
-template <typename View>
-View* findView (CView* view, const std::function<bool (View&)>& wanted)
-{
-	if (auto* candidate = dynamic_cast<View*> (view); candidate && wanted (*candidate))
-		return candidate;
-	if (auto* container = dynamic_cast<CViewContainer*> (view))
-		for (uint32_t i = 0; i < container->getNbViews (); ++i)
-			if (View* found = findView<View> (container->getView (i), wanted))
-				return found;
-	return nullptr;
-}
 
 /** Clicks a frame point in the window and in the reference editor alike. */
 int clickBoth (const CPoint& at, const ScreenMapping& screen, ReferenceEditor& reference)

@@ -187,6 +187,23 @@ void applyTextEdit (CTextEdit& edit, const UIAttributes& a, const IUIDescription
 	withColor (a, "selection-color", d, [&] (const CColor& c) { edit.setSelectionColor (c); });
 }
 
+/** The attributes text and segment buttons share: font, colours and corner radius. */
+template <typename Button>
+void applyButtonLook (Button& button, const UIAttributes& a, const IUIDescription& d)
+{
+	if (const std::string* name = a.getAttributeValue ("font"))
+		if (const CFontDesc* font = d.getFont (name->c_str ()))
+			button.setFont (*font);
+	withColor (a, "text-color", d, [&] (const CColor& c) { button.setTextColor (c); });
+	withColor (a, "text-color-highlighted", d, [&] (const CColor& c) { button.setTextColorHighlighted (c); });
+	withColor (a, "frame-color", d, [&] (const CColor& c) { button.setFrameColor (c); });
+	withColor (a, "highlight-color", d, [&] (const CColor& c) { button.setHighlightColor (c); });
+	withNumber (a, "round-radius", [&] (double v) {
+		if (v <= kMaxViewExtent)
+			button.setRoundRadius (v);
+	});
+}
+
 void applySegmentButton (CSegmentButton& button, const UIAttributes& a, const IUIDescription& d)
 {
 	if (const std::string* list = a.getAttributeValue ("segment-names"))
@@ -204,17 +221,7 @@ void applySegmentButton (CSegmentButton& button, const UIAttributes& a, const IU
 		}
 		button.setSegmentNames (std::move (names));
 	}
-	if (const std::string* name = a.getAttributeValue ("font"))
-		if (const CFontDesc* font = d.getFont (name->c_str ()))
-			button.setFont (*font);
-	withColor (a, "text-color", d, [&] (const CColor& c) { button.setTextColor (c); });
-	withColor (a, "text-color-highlighted", d, [&] (const CColor& c) { button.setTextColorHighlighted (c); });
-	withColor (a, "frame-color", d, [&] (const CColor& c) { button.setFrameColor (c); });
-	withColor (a, "highlight-color", d, [&] (const CColor& c) { button.setHighlightColor (c); });
-	withNumber (a, "round-radius", [&] (double v) {
-		if (v <= kMaxViewExtent)
-			button.setRoundRadius (v);
-	});
+	applyButtonLook (button, a, d);
 }
 
 void applyTextButton (CTextButton& button, const UIAttributes& a, const IUIDescription& d)
@@ -222,17 +229,7 @@ void applyTextButton (CTextButton& button, const UIAttributes& a, const IUIDescr
 	if (const std::string* title = a.getAttributeValue ("title"))
 		button.setTitle (*title);
 	withBoolean (a, "kick-style", [&] (bool kick) { button.setStyle (kick ? CTextButton::kKickStyle : CTextButton::kOnOffStyle); });
-	if (const std::string* name = a.getAttributeValue ("font"))
-		if (const CFontDesc* font = d.getFont (name->c_str ()))
-			button.setFont (*font);
-	withColor (a, "text-color", d, [&] (const CColor& c) { button.setTextColor (c); });
-	withColor (a, "text-color-highlighted", d, [&] (const CColor& c) { button.setTextColorHighlighted (c); });
-	withColor (a, "frame-color", d, [&] (const CColor& c) { button.setFrameColor (c); });
-	withColor (a, "highlight-color", d, [&] (const CColor& c) { button.setHighlightColor (c); });
-	withNumber (a, "round-radius", [&] (double v) {
-		if (v <= kMaxViewExtent)
-			button.setRoundRadius (v);
-	});
+	applyButtonLook (button, a, d);
 }
 
 void applyOptionMenu (COptionMenu& menu, const UIAttributes& a, const IUIDescription& d)
