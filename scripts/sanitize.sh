@@ -23,7 +23,7 @@ asan_tests () {
   # programs take the same one, found through the run path.
   configure build/asan "$asan -fno-omit-frame-pointer" \
     "$asan -shared-libsan -Wl,-rpath,$(clang -print-runtime-dir)"
-  ninja -C build/asan -j"$jobs" unit_tests module_tests
+  ninja -C build/asan -j"$jobs" unit_tests module_tests factory_presets
   ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     build/asan/tests/unit_tests
   ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
