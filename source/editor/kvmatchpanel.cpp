@@ -2,6 +2,7 @@
 
 #include "controller/plugcontroller.h"
 #include "editor/kvanalyzerdisplay.h"
+#include "editor/withalpha.h"
 
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cviewcontainer.h"
@@ -29,12 +30,6 @@ constexpr CCoord kMeterHeight = 6.;
 
 /** The meter spans this range of input RMS, in dBFS. */
 constexpr double kMeterLowDb = -60.0;
-
-CColor withAlpha (CColor color, uint8_t alpha)
-{
-	color.alpha = alpha;
-	return color;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "editor/kvresponsedisplay.h"
 
 #include "controller/plugcontroller.h"
+#include "editor/withalpha.h"
 #include "params/parameters.h"
 
 #include "vstgui/lib/cdrawcontext.h"
@@ -25,12 +26,6 @@ constexpr uint8_t kFillAlpha = 60;
 constexpr uint8_t kDimmedCurveAlpha = 90;    // the curve under Bypass
 constexpr uint8_t kDimmedHandleAlpha = 160;  // the handles under Bypass
 constexpr uint8_t kReadoutAlpha = 235;
-
-CColor withAlpha (CColor color, uint8_t alpha)
-{
-	color.alpha = alpha;
-	return color;
-}
 
 std::string frequencyLabel (double hz)
 {
