@@ -74,11 +74,6 @@ tresult PLUGIN_API PlugController::initialize (FUnknown* context)
 		else
 			parameters.addParameter (createRangeParameter (entry));
 	}
-	// The processor runs every band from the start, before any state reaches this controller
-	// (some hosts never hand over the first one): the switches show that, while their
-	// defaults stay off.
-	for (int band = 0; band < kNumBands; ++band)
-		setParamNormalized (ParamIds::enabled (band), switchValue (true));
 	return kResultOk;
 }
 
@@ -98,12 +93,9 @@ tresult PLUGIN_API PlugController::setComponentState (IBStream* state)
 	history.clear ();
 	recorder.reset ();
 	presetStatus = PresetStatus ();
+	// The host reads the values again after it loads a state. Nothing here calls the host back:
+	// some hosts hold a lock around this call that their component handler takes as well.
 	changed ();
-	// Some hosts build their controls from the parameters' defaults and read the values again
-	// only when told; the state may differ from those defaults even where it equals what this
-	// controller showed before.
-	if (componentHandler)
-		componentHandler->restartComponent (Vst::kParamValuesChanged);
 	return kResultOk;
 }
 

@@ -40,8 +40,8 @@ public:
 	/** Registers the parameter set once; a repeated call succeeds and registers nothing. */
 	tresult PLUGIN_API initialize (FUnknown* context) override;
 
-	/** Takes the parameter values from the processor's state stream, all or nothing, and then
-	    asks the host to read every value again (kParamValuesChanged). A loaded state clears the
+	/** Takes the parameter values from the processor's state stream, all or nothing, and tells
+	    the host nothing (it reads the values itself after a load). A loaded state clears the
 	    history and the preset bar's preset: the values it replaced are no longer the user's. */
 	tresult PLUGIN_API setComponentState (IBStream* state) override;
 

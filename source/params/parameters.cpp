@@ -8,9 +8,16 @@ namespace {
 constexpr int kCanAutomate = 1;       // ParameterInfo::kCanAutomate
 constexpr int kIsBypass = 1 << 16;    // ParameterInfo::kIsBypass
 
-constexpr ParamSpec toggle (ParamID id, const char16_t* title, int flags = kCanAutomate)
+constexpr ParamSpec toggle (ParamID id, const char16_t* title, double def, int flags = kCanAutomate)
 {
-	return {id, title, u"", ParamKind::toggle, 0.0, 1.0, 0.0, 1, flags, 0};
+	return {id, title, u"", ParamKind::toggle, 0.0, 1.0, def, 1, flags, 0};
+}
+
+// A band plays from the start, so a host that builds its controls from the declared defaults
+// shows it on, and its "reset to default" gives the sound of a fresh instance.
+constexpr ParamSpec bandSwitchOf (int band, const char16_t* title)
+{
+	return toggle (ParamIds::enabled (band), title, 1.0);
 }
 
 constexpr ParamSpec linear (ParamID id, const char16_t* title, const char16_t* units,
@@ -42,37 +49,37 @@ constexpr ParamSpec qOf (int band, const char16_t* title)
 }
 
 constexpr std::array<ParamSpec, kNumParameters> kTable {{
-    toggle (ParamIds::kBypass, u"Bypass", kCanAutomate | kIsBypass),
+    toggle (ParamIds::kBypass, u"Bypass", 0.0, kCanAutomate | kIsBypass),
     linear (ParamIds::kLevel, u"Level", u"dB", kLevelRangeDb, 0.0, 1),
     linear (ParamIds::kRange, u"Range", u"%", kRangeScalePercent, 100.0, 0),
 
     gainOf (0, u"Gain_LF"),
     frequencyOf (0, u"Freq_LF", 200.0),
-    toggle (ParamIds::enabled (0), u"ChanStatus_LF"),
+    bandSwitchOf (0, u"ChanStatus_LF"),
 
     gainOf (1, u"Gain_MF1"),
     frequencyOf (1, u"Freq_MF1", 800.0),
     qOf (1, u"Q_MF1"),
-    toggle (ParamIds::enabled (1), u"ChanStatus_MF1"),
+    bandSwitchOf (1, u"ChanStatus_MF1"),
 
     gainOf (2, u"Gain_MF2"),
     frequencyOf (2, u"Freq_MF2", 800.0),
     qOf (2, u"Q_MF2"),
-    toggle (ParamIds::enabled (2), u"ChanStatus_MF2"),
+    bandSwitchOf (2, u"ChanStatus_MF2"),
 
     gainOf (3, u"Gain_MF3"),
     frequencyOf (3, u"Freq_MF3", 800.0),
     qOf (3, u"Q_MF3"),
-    toggle (ParamIds::enabled (3), u"ChanStatus_MF3"),
+    bandSwitchOf (3, u"ChanStatus_MF3"),
 
     gainOf (4, u"Gain_MF4"),
     frequencyOf (4, u"Freq_MF4", 800.0),
     qOf (4, u"Q_MF4"),
-    toggle (ParamIds::enabled (4), u"ChanStatus_MF4"),
+    bandSwitchOf (4, u"ChanStatus_MF4"),
 
     gainOf (5, u"Gain_HF"),
     frequencyOf (5, u"Freq_HF", 3000.0),
-    toggle (ParamIds::enabled (5), u"ChanStatus_HF"),
+    bandSwitchOf (5, u"ChanStatus_HF"),
 }};
 
 } // namespace

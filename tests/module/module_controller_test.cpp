@@ -43,10 +43,10 @@ TEST (ModuleController, EnumeratesTheParameterSet)
 	    {1, 1, "Level", "dB", 0, 0.75, 1},
 	    {2, 2, "Range", "%", 0, 1.0, 1},
 	    {4, 4, "Freq_LF", "Hz", 0, 0.5, 1},
-	    {5, 6, "ChanStatus_LF", "", 1, 0.0, 1},
+	    {5, 6, "ChanStatus_LF", "", 1, 1.0, 1},
 	    {8, 9, "Q_MF1", "", 0, 0.50514998, 1},
 	    {22, 23, "Gain_HF", "dB", 0, 0.5, 1},
-	    {24, 26, "ChanStatus_HF", "", 1, 0.0, 1},
+	    {24, 26, "ChanStatus_HF", "", 1, 1.0, 1},
 	};
 	for (const auto& c : cases)
 	{

@@ -109,7 +109,9 @@ ParamValue expectedDefault (const std::u16string& title)
 		return 0.5;
 	if (startsWith (title, u"Q_"))
 		return 0.50514998;
-	return 0.0; // toggles
+	if (startsWith (title, u"ChanStatus_"))
+		return 1.0;
+	return 0.0; // Bypass
 }
 
 std::u16string expectedUnits (const std::u16string& title)
@@ -139,9 +141,7 @@ TEST_F (ControllerParameters, EnumeratesTheTableInOrder)
 		EXPECT_EQ (utf16 (info.units), expectedUnits (title));
 		EXPECT_EQ (info.stepCount, entry.kind == ParamKind::toggle ? 1 : 0);
 		EXPECT_NEAR (info.defaultNormalizedValue, expectedDefault (title), 1e-8);
-		// The band switches start on, as the processor plays them; their defaults are off.
-		const bool bandSwitch = entry.kind == ParamKind::toggle && entry.id != ParamIds::kBypass;
-		EXPECT_EQ (controller->getParamNormalized (info.id), bandSwitch ? 1.0 : info.defaultNormalizedValue);
+		EXPECT_EQ (controller->getParamNormalized (info.id), info.defaultNormalizedValue);
 		EXPECT_EQ (info.flags, index == 0 ? 65537 : 1);
 		EXPECT_EQ (info.unitId, Vst::kRootUnitId);
 	}
@@ -358,8 +358,8 @@ TEST_F (ControllerValueText, TextWithoutAFiniteNumberIsRefused)
 
 using ControllerComponentState = InitializedController;
 
-// Before any state arrives the switches show the bands as the processor runs them (on), while
-// their defaults stay off; a state decides from then on, a band switched off included.
+// Before any state arrives the switches show the bands as the processor runs them (on), which is
+// also their declared default; a state decides from then on, a band switched off included.
 TEST_F (ControllerComponentState, BandSwitchesShowWhatPlaysThenFollowTheState)
 {
 	for (int band = 0; band < kNumBands; ++band)
@@ -369,7 +369,7 @@ TEST_F (ControllerComponentState, BandSwitchesShowWhatPlaysThenFollowTheState)
 	{
 		ASSERT_EQ (controller->getParameterInfo (index, info), kResultOk);
 		if (info.stepCount == 1)
-			EXPECT_EQ (info.defaultNormalizedValue, 0.0) << index;
+			EXPECT_EQ (info.defaultNormalizedValue, info.id == ParamIds::kBypass ? 0.0 : 1.0) << index;
 	}
 	PlugParams record;
 	record.bands[2].enabled = false;
@@ -449,77 +449,6 @@ TEST_F (ControllerComponentState, ShelfQAndReservedFieldsChangeNothing)
 		flag = true;
 	ASSERT_EQ (loadState (stateBytes (altered)), kResultOk);
 	EXPECT_EQ (values (), expected);
-}
-
-// A host that, like some DAWs, reads every value again when the plug-in says they changed, and
-// otherwise keeps the values it built its controls from.
-class RereadingHost : public Vst::IComponentHandler
-{
-public:
-	explicit RereadingHost (Vst::IEditController& controller) : controller (controller) {}
-
-	tresult PLUGIN_API beginEdit (ParamID) override { return unexpected (); }
-	tresult PLUGIN_API performEdit (ParamID, ParamValue) override { return unexpected (); }
-	tresult PLUGIN_API endEdit (ParamID) override { return unexpected (); }
-	tresult PLUGIN_API restartComponent (int32 flags) override
-	{
-		restartFlags.push_back (flags);
-		shown.clear ();
-		for (const ParamSpec& entry : parameterTable ())
-			shown.push_back (controller.getParamNormalized (entry.id));
-		return kResultOk;
-	}
-
-	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-	{
-		QUERY_INTERFACE (iid, obj, FUnknown::iid, Vst::IComponentHandler)
-		QUERY_INTERFACE (iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
-		*obj = nullptr;
-		return kNoInterface;
-	}
-	// Lives on the test's stack; the controller's references do not own it.
-	uint32 PLUGIN_API addRef () override { return 1; }
-	uint32 PLUGIN_API release () override { return 1; }
-
-	std::vector<int32> restartFlags;
-	std::vector<ParamValue> shown;  // the values read at the last restart
-	int edits = 0;
-
-private:
-	tresult unexpected ()
-	{
-		++edits;
-		return kResultOk;
-	}
-	Vst::IEditController& controller;
-};
-
-TEST_F (ControllerComponentState, AsksTheHostToReadEveryValueAgain)
-{
-	RereadingHost handler (*controller);
-	ASSERT_EQ (controller->setComponentHandler (&handler), kResultOk);
-	const std::vector<char> state = stateBytes (distinctRecord ());
-
-	// Once per accepted state, also when it changes no value (the host may still show
-	// defaults), and only once the values are the state's.
-	for (int load = 1; load <= 2; ++load)
-	{
-		ASSERT_EQ (loadState (state), kResultOk);
-		EXPECT_EQ (handler.restartFlags, std::vector<int32> (load, Vst::kParamValuesChanged));
-		EXPECT_EQ (handler.shown, values ());
-	}
-
-	// A refused stream changes nothing, so there is nothing to read again.
-	EXPECT_EQ (loadState (std::vector<char> (state.begin (), state.begin () + 100)), kResultFalse);
-	EXPECT_EQ (controller->setComponentState (nullptr), kResultFalse);
-	EXPECT_EQ (handler.restartFlags.size (), 2u);
-	EXPECT_EQ (handler.edits, 0);
-
-	// Without a handler the state is taken all the same.
-	controller->setComponentHandler (nullptr);
-	ASSERT_EQ (loadState (stateBytes (PlugParams {})), kResultOk);
-	EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), 0.75);
-	EXPECT_EQ (handler.restartFlags.size (), 2u);
 }
 
 // ---------------------------------------------------------------------------------------------
