@@ -77,6 +77,7 @@ bool KvMatchPanel::removed (CView* parent)
 {
 	if (CFrame* frame = getFrame ())
 		frame->unregisterIdleView (this);
+	forwarding = false;
 	if (display)
 	{
 		display->setOverlay (nullptr);
@@ -101,7 +102,7 @@ void KvMatchPanel::updateOverlay ()
 {
 	if (!display)
 		return;
-	display->setLabelKeepOut (getViewSize ());
+	display->setLabelKeepOut (getViewSize (), open);
 	if (open)
 		display->setOverlay ([this] (CDrawContext& context, const ResponseAxes& axes) { drawOverlay (context, axes); });
 	else
@@ -213,8 +214,21 @@ void KvMatchPanel::onIdle ()
 	}
 }
 
+bool KvMatchPanel::handleAt (const CPoint& where) const
+{
+	return display && display->bandAt (where) != KvResponseDisplay::kNoBand;
+}
+
 CMouseEventResult KvMatchPanel::onMouseDown (CPoint& where, const CButtonState& buttons)
 {
+	// The display's handles stay above the panel: a press on one is the display's.
+	if (handleAt (where))
+	{
+		const CMouseEventResult result = display->onMouseDown (where, buttons);
+		forwarding = result == kMouseEventHandled;
+		if (result != kMouseEventNotHandled)
+			return result;
+	}
 	if (!buttons.isLeftButton ())
 		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 	for (const Part part : {Part::toggle, Part::learnReference, Part::learnSource, Part::match, Part::clear})
@@ -225,6 +239,40 @@ CMouseEventResult KvMatchPanel::onMouseDown (CPoint& where, const CButtonState& 
 		}
 	// The drawer is the panel's own: clicks on it never reach the display below.
 	return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+CMouseEventResult KvMatchPanel::onMouseMoved (CPoint& where, const CButtonState& buttons)
+{
+	// A drag begun on a handle, or a hover that shows a handle's read-out.
+	if (display && (forwarding || buttons.getButtonState () == 0))
+		return display->onMouseMoved (where, buttons);
+	return kMouseEventNotHandled;
+}
+
+CMouseEventResult KvMatchPanel::onMouseUp (CPoint& where, const CButtonState& buttons)
+{
+	if (!forwarding || !display)
+		return kMouseEventNotHandled;
+	forwarding = false;
+	return display->onMouseUp (where, buttons);
+}
+
+CMouseEventResult KvMatchPanel::onMouseCancel ()
+{
+	if (!forwarding || !display)
+		return kMouseEventNotHandled;
+	forwarding = false;
+	return display->onMouseCancel ();
+}
+
+CMouseEventResult KvMatchPanel::onMouseExited (CPoint& where, const CButtonState& buttons)
+{
+	return display ? display->onMouseExited (where, buttons) : kMouseEventNotHandled;
+}
+
+bool KvMatchPanel::onWheel (const CPoint& where, const float& distance, const CButtonState& buttons)
+{
+	return handleAt (where) && display->onWheel (where, distance, buttons);
 }
 
 void KvMatchPanel::press (Part part)
@@ -341,6 +389,9 @@ void KvMatchPanel::draw (CDrawContext* context)
 		context->drawString (drawnStatus, status, kLeftText);
 	}
 	drawButton (*context, Part::toggle, "Match", open, nullptr);
+	// The handles under the panel, and their read-out, stay in sight (and in reach, above).
+	if (display)
+		display->drawMarksWithin (*context, getViewSize ());
 }
 
 void KvMatchPanel::drawSpectrum (CDrawContext& context, const ResponseAxes& axes, Side side)

@@ -83,13 +83,22 @@ public:
 	void draw (VSTGUI::CDrawContext* context) override;
 	/** The session's round on the window's timer: learning, and collecting a finished fit. */
 	void onIdle () override;
+	/** The display's handles lie above the panel: presses, drags, hovers and wheel notches on
+	    one go to the display, the rest to the panel's parts. */
 	VSTGUI::CMouseEventResult onMouseDown (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseMoved (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseUp (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseCancel () override;
+	VSTGUI::CMouseEventResult onMouseExited (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	bool onWheel (VSTGUI::CPoint const& where, const float& distance, const VSTGUI::CButtonState& buttons) override;
 
 protected:
 	~KvMatchPanel () noexcept override;
 
 private:
 	ToneMatchSession& session () const;
+	/** Whether a handle of the display lies under the point (parent coordinates). */
+	bool handleAt (const VSTGUI::CPoint& where) const;
 	void press (Part part);
 	void toggleLearning (ToneMatchSession::Side side);
 	/** The display this panel lies over draws the overlay while the panel is open. */
@@ -105,6 +114,7 @@ private:
 	KvAnalyzerDisplay* display = nullptr;  // remembered while attached
 	std::vector<double> columnHz;
 	std::vector<float> columnDb;
+	bool forwarding = false;  // a press on a handle went to the display; its drag follows
 	std::string drawnStatus;  // the status line as last drawn, so that an undo's change shows
 };
 

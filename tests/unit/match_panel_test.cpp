@@ -365,6 +365,35 @@ TEST_F (MatchPanelTest, TheStatusNamesTheNextStepAndStaysTrue)
 	EXPECT_EQ (panel->statusText (), "The editor closed during the match: press Match again");
 }
 
+TEST_F (MatchPanelTest, HandlesUnderTheDrawerStayInReachAndNamelessThere)
+{
+	press (Part::toggle);
+	// MF1's handle in the drawer's empty lower right corner.
+	const CRect drawer = panel->getViewSize ();
+	const CPoint spot (drawer.right - 20., drawer.bottom - 12.);
+	controller->setParamNormalized (ParamIds::frequency (1), display->frequencyValueAt (1, spot.x));
+	controller->setParamNormalized (ParamIds::gain (1), display->gainValueAt (1, spot.y));
+	editor->getFrame ()->render ();
+	const CPoint centre = display->handleCentre (1);
+	ASSERT_TRUE (drawer.pointInside (centre));
+	for (const HandleLabel& label : display->getHandleLabels ())
+		for (const int band : label.handles)
+			EXPECT_NE (band, 1) << "a label stranded away from a handle in the drawer";
+
+	// A drag on it moves the band, as on the open plot.
+	const double frequency = controller->getParamNormalized (ParamIds::frequency (1));
+	CPoint from = display->translateToFrame (centre);
+	CPoint to = from + CPoint (-40., 0.);
+	editor->getFrame ()->onMouseDown (from, CButtonState (kLButton));
+	editor->getFrame ()->onMouseMoved (to, CButtonState (kLButton));
+	editor->getFrame ()->onMouseUp (to, CButtonState (kLButton));
+	EXPECT_LT (controller->getParamNormalized (ParamIds::frequency (1)), frequency);
+	ASSERT_FALSE (handler.calls.empty ());
+	EXPECT_EQ (handler.calls.front (), "b" + std::to_string (ParamIds::frequency (1)));
+	EXPECT_EQ (session ().learningSide (), std::nullopt) << "the drag pressed no button under it";
+	EXPECT_TRUE (panel->isOpen ());
+}
+
 TEST_F (MatchPanelTest, WithoutAnAnalyzerThePanelSaysWhyItCannotLearn)
 {
 	closeEditor ();
