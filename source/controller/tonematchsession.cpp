@@ -42,6 +42,11 @@ bool ToneMatchSession::startLearning (Side side)
 {
 	if (!unavailableReason ().empty ())
 		return false;
+	stopLearning ();
+	Learner& learner = learnerFor (side);
+	learner.analysis.configure (learner.analysis.sampleRate (), SpectrumHold::average);
+	learner.frames = 0;
+	forgetFit ();
 	learning = side;
 	feed->setInputLearner (this);
 	return true;
@@ -82,7 +87,13 @@ void ToneMatchSession::clear ()
 		learner->analysis.configure (learner->analysis.sampleRate (), SpectrumHold::average);
 		learner->frames = 0;
 	}
+	forgetFit ();
+}
+
+void ToneMatchSession::forgetFit ()
+{
 	shownFit.reset ();
+	fitDropped = false;
 	// A fit still running was asked for with what has just been forgotten.
 	wantedFit = 0;
 }
@@ -131,8 +142,14 @@ std::string ToneMatchSession::matchBlocker () const
 		return unavailableReason ();
 	if (isFitting ())
 		return "Matching...";
-	if (!hasLearned (Side::reference) || !hasLearned (Side::source))
+	const bool referenceLearned = hasLearned (Side::reference);
+	const bool sourceLearned = hasLearned (Side::source);
+	if (!referenceLearned && !sourceLearned)
 		return "Learn a reference and a source first";
+	if (!sourceLearned)
+		return "Learn a source next";
+	if (!referenceLearned)
+		return "Learn a reference next";
 	if (reference.analysis.sampleRate () != source.analysis.sampleRate ())
 		return "Reference and source were learned at different rates: learn again";
 	return {};
@@ -175,6 +192,7 @@ bool ToneMatchSession::startMatch (const MatchOptions& options)
 		return false;
 	}
 	wantedFit = number;
+	fitDropped = false;
 	return true;
 }
 
@@ -190,12 +208,18 @@ const MatchResult* ToneMatchSession::collectFit ()
 	if (!arrived || arrived->number != wantedFit)
 		return nullptr;
 	shownFit = std::move (arrived->result);
+	wantedFit = 0;
 	return &*shownFit;
 }
 
 void ToneMatchSession::abandonFit ()
 {
+	// Nothing asked for is still to come: the last fit was collected, or none was asked for.
+	if (wantedFit == 0)
+		return;
+	shownFit.reset ();
 	wantedFit = 0;
+	fitDropped = true;
 }
 
 void ToneMatchSession::joinWorker ()

@@ -40,8 +40,10 @@ public:
 	    learning works. */
 	std::string unavailableReason () const;
 
-	/** Starts adding the input to one side (stopping the other side's learning); what the side
-	    learned before stays in. False when learning is unavailable. */
+	/** Starts learning one side again from nothing (stopping the other side's learning): a new
+	    press is a new recording, and a pause in the playing needs none, since silence is left
+	    out. The last fit, made from what the side learned before, is forgotten. False when
+	    learning is unavailable. */
 	bool startLearning (Side side);
 	void stopLearning ();
 	std::optional<Side> learningSide () const { return learning; }
@@ -55,7 +57,8 @@ public:
 	/** Forgets both sides and the last fit (learning stops). */
 	void clear ();
 
-	/** Why Match cannot start now (nothing learned, rates differ, a fit runs); empty when it can. */
+	/** Why Match cannot start now, as the next step to take (learn a side, learn again at one
+	    rate, wait for the fit); empty when it can. */
 	std::string matchBlocker () const;
 	/** Starts fitting the learned spectra on the worker; false, starting nothing, when
 	    matchBlocker says why not or the thread cannot start. */
@@ -67,8 +70,11 @@ public:
 	/** The last collected fit, or null (none yet, or cleared). */
 	const MatchResult* lastFit () const { return shownFit ? &*shownFit : nullptr; }
 	/** The running fit's result is not wanted (the editor that asked for it closed): it is
-	    dropped when it arrives. */
+	    dropped when it arrives, and the fit shown before goes too, as it no longer is the last. */
 	void abandonFit ();
+	/** Whether the last fit asked for was dropped by a closing editor (until Match, Clear or a
+	    new learning). */
+	bool wasFitDropped () const { return fitDropped; }
 
 	/** The editor's timer: drains the analyzer into the learning side. True when the panel has
 	    something new to show (input learned or a fit finished). */
@@ -89,6 +95,8 @@ private:
 	Learner& learnerFor (Side side) { return side == Side::reference ? reference : source; }
 	const Learner& learnerFor (Side side) const { return side == Side::reference ? reference : source; }
 	void joinWorker ();
+	/** Forgets the last fit and any fit running. */
+	void forgetFit ();
 
 	std::shared_ptr<AnalyzerFeed> feed;
 	Learner reference;
@@ -102,7 +110,8 @@ private:
 
 	// The worker and its hand-over: the worker writes `done` under the lock, then clears
 	// `fitting`; the main thread reads `done` only after seeing `fitting` cleared. Fits are
-	// numbered; only the one still wanted is shown (0: none, after Clear or a closed editor).
+	// numbered; only the one still wanted is shown (0: none, after Clear, a closed editor or the
+	// wanted one's collection).
 	struct Finished
 	{
 		uint64_t number = 0;
@@ -115,6 +124,7 @@ private:
 	uint64_t fitsStarted = 0;
 	uint64_t wantedFit = 0;
 	std::optional<MatchResult> shownFit;
+	bool fitDropped = false;
 };
 
 } // namespace kv

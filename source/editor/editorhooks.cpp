@@ -1,9 +1,10 @@
 // The edit controller's editor side: the editor view at the user's zoom, the response display
-// with the analyzer, the preset bar, the knobs' wheel steps, the undo and redo keys, and the
-// sub-controllers of the about panel, the zoom control and the header's history and A/B controls.
+// with the analyzer, the bands' listen buttons and the veils of switched-off bands, the preset
+// bar, the knobs' wheel steps, the undo and redo keys, and the sub-controllers of the about panel, the zoom control and the header's history and A/B controls.
 #include "controller/plugcontroller.h"
 #include "editor/edithistorycontroller.h"
 #include "editor/kvanalyzerdisplay.h"
+#include "editor/kvbandshade.h"
 #include "editor/kvhintline.h"
 #include "editor/kvlistenbutton.h"
 #include "editor/kvmatchpanel.h"
@@ -55,15 +56,25 @@ ResponseDisplayStyle displayStyle (const VSTGUI::IUIDescription* description)
 	return style;
 }
 
-/** The listen button of the band the attribute "listen-band" names (0 for LF to 5 for HF), in
-    the band's colour; null for a missing or unknown band. */
-KvListenButton* makeListenButton (PlugController& controller, const VSTGUI::UIAttributes& attributes,
-                                  const VSTGUI::IUIDescription* description)
+/** The band an attribute names (0 for LF to 5 for HF); -1 for a missing or unknown band. */
+int bandAttribute (const VSTGUI::UIAttributes& attributes, const char* name)
 {
-	const std::string* text = attributes.getAttributeValue ("listen-band");
+	const std::string* text = attributes.getAttributeValue (name);
 	char* end = nullptr;
 	const long band = text ? std::strtol (text->c_str (), &end, 10) : -1;
 	if (!text || end == text->c_str () || *end != '\0' || band < 0 || band >= kNumBands)
+		return -1;
+	return static_cast<int> (band);
+}
+
+/** The listen button of the band the attribute "listen-band" names, in the band's colour and
+    the description's font the attribute "font" names ("small" without one); null for a missing
+    or unknown band. */
+KvListenButton* makeListenButton (PlugController& controller, const VSTGUI::UIAttributes& attributes,
+                                  const VSTGUI::IUIDescription* description)
+{
+	const int band = bandAttribute (attributes, "listen-band");
+	if (band < 0)
 		return nullptr;
 	KvListenButton::Style style;
 	if (description)
@@ -72,10 +83,26 @@ KvListenButton* makeListenButton (PlugController& controller, const VSTGUI::UIAt
 		description->getColor ("frame", style.frame);
 		description->getColor ("dim", style.text);
 		description->getColor ("well", style.background);
-		if (const VSTGUI::CFontDesc* font = description->getFont ("small"))
+		const std::string* fontName = attributes.getAttributeValue ("font");
+		if (const VSTGUI::CFontDesc* font = description->getFont (fontName ? fontName->c_str () : "small"))
 			style.font = *font;
 	}
-	return new (std::nothrow) KvListenButton (VSTGUI::CRect (), controller, static_cast<int> (band), style);
+	return new (std::nothrow) KvListenButton (VSTGUI::CRect (), controller, band, style);
+}
+
+/** The veil over the column of the band the attribute "band" names, in the description's panel
+    colour; null for a missing or unknown band. */
+KvBandShade* makeBandShade (PlugController& controller, const VSTGUI::UIAttributes& attributes,
+                            const VSTGUI::IUIDescription* description)
+{
+	const int band = bandAttribute (attributes, "band");
+	if (band < 0)
+		return nullptr;
+	VSTGUI::CColor veil {38, 42, 49, 255};
+	if (description)
+		description->getColor ("panel", veil);
+	veil.alpha = 170;
+	return new (std::nothrow) KvBandShade (VSTGUI::CRect (), controller, band, veil);
 }
 
 /** The Match panel in the description's colours and font. */
@@ -200,6 +227,8 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 {
 	if (name && std::strcmp (name, "ListenButton") == 0)
 		return makeListenButton (*this, attributes, description);
+	if (name && std::strcmp (name, "BandShade") == 0)
+		return makeBandShade (*this, attributes, description);
 	if (name && std::strcmp (name, "HintLine") == 0)
 		return new (std::nothrow) KvHintLine (VSTGUI::CRect (), *this);
 	if (name && std::strcmp (name, "MatchPanel") == 0)

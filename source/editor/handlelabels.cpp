@@ -15,6 +15,8 @@ namespace {
 constexpr double kPadding = 2.0;
 /** How many rows above and below its group a label may move to find a free place. */
 constexpr int kSearchRows = 4;
+/** How many rows from its group a label may move to keep off the curve. */
+constexpr int kCurveRows = 2;
 
 struct Candidate
 {
@@ -145,11 +147,59 @@ bool insidePlot (const CRect& box, const CRect& plot)
 	return box.left >= plot.left && box.right <= plot.right && box.top >= plot.top && box.bottom <= plot.bottom;
 }
 
+bool overlapsAny (const CRect& box, const std::vector<CRect>& areas)
+{
+	return std::any_of (areas.begin (), areas.end (), [&box] (const CRect& area) { return area.rectOverlap (box); });
+}
+
 } // namespace
+
+bool curveCrosses (const CRect& box, const std::vector<CPoint>& curve)
+{
+	for (size_t i = 1; i < curve.size (); ++i)
+	{
+		const CPoint& a = curve[i - 1];
+		const CPoint& b = curve[i];
+		if (b.x <= box.left || a.x >= box.right)
+			continue;
+		// The segment's part within the box's columns, by linear interpolation.
+		auto yAt = [&] (double x) { return b.x == a.x ? a.y : a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x); };
+		const double from = yAt (std::max (a.x, box.left));
+		const double to = yAt (std::min (b.x, box.right));
+		if (std::max (from, to) > box.top && std::min (from, to) < box.bottom)
+			return true;
+	}
+	return false;
+}
+
+CRect placeReadout (const CPoint& handle, const CPoint& size, double gap, const CRect& plot,
+                    const std::vector<CRect>& obstacles, const std::vector<CPoint>& curve)
+{
+	const double rightLeft = handle.x + gap;
+	const double leftLeft = handle.x - gap - size.x;
+	const double aboveTop = handle.y - gap / 2.0 - size.y;
+	const double belowTop = handle.y + gap / 2.0;
+	// Further from the handle, row by row, where something stands beside it.
+	std::vector<CRect> places;
+	for (int row = 0; row <= kSearchRows; ++row)
+		for (const double top : {aboveTop - row * size.y, belowTop + row * size.y})
+			for (const double left : {rightLeft, leftLeft})
+				places.push_back (clampedInto (CRect (CPoint (left, top), size), plot));
+	// Off the curve only within a row of the handle: a read-out further out to spare the curve
+	// would stand apart from what it describes.
+	const size_t nearPlaces = 8;
+	for (size_t i = 0; i < nearPlaces; ++i)
+		if (!overlapsAny (places[i], obstacles) && !curveCrosses (places[i], curve))
+			return places[i];
+	for (const CRect& place : places)
+		if (!overlapsAny (place, obstacles))
+			return place;
+	return places.front ();
+}
 
 std::vector<HandleLabel> placeHandleLabels (const std::vector<LabelledHandle>& handles, const CRect& plot,
                                             double baselineY, const std::vector<CRect>& keepOut,
-                                            const HandleLabelGeometry& geometry)
+                                            const HandleLabelGeometry& geometry, const std::vector<CPoint>& curve)
 {
 	const double radius = geometry.handleRadius;
 	std::vector<CRect> obstacles;
@@ -159,22 +209,32 @@ std::vector<HandleLabel> placeHandleLabels (const std::vector<LabelledHandle>& h
 		obstacles.push_back (handleSquare (handle, radius).extend (geometry.clearance, geometry.clearance));
 
 	std::vector<HandleLabel> labels;
-	for (const std::vector<int>& group : groupsOnOneSpot (handles, radius))
+	for (const std::vector<int>& pile : groupsOnOneSpot (handles, radius))
 	{
 		CRect area;
+		std::vector<int> group;
 		double width = 2.0 * kPadding - geometry.nameGap;
-		for (int handle : group)
+		for (int handle : pile)
 		{
 			area.unite (handleSquare (handles[handle], radius));
+			if (!handles[handle].named)
+				continue;
+			group.push_back (handle);
 			width += handles[handle].nameWidth + geometry.nameGap;
 		}
+		if (group.empty ())
+			continue;
 		const std::vector<Candidate> candidates = candidatesAround (area, width, baselineY, plot, geometry);
 		auto isFree = [&] (const Candidate& candidate) {
-			return insidePlot (candidate.box, plot) &&
-			       std::none_of (obstacles.begin (), obstacles.end (),
-			                     [&] (const CRect& obstacle) { return obstacle.rectOverlap (candidate.box); });
+			return insidePlot (candidate.box, plot) && !overlapsAny (candidate.box, obstacles);
 		};
-		const auto chosen = std::find_if (candidates.begin (), candidates.end (), isFree);
+		const double curveReach = kCurveRows * (geometry.labelHeight + geometry.clearance);
+		auto isFreeOffTheCurve = [&] (const Candidate& candidate) {
+			return candidate.gap <= curveReach && isFree (candidate) && !curveCrosses (candidate.box, curve);
+		};
+		auto chosen = std::find_if (candidates.begin (), candidates.end (), isFreeOffTheCurve);
+		if (chosen == candidates.end ())
+			chosen = std::find_if (candidates.begin (), candidates.end (), isFree);
 		HandleLabel label;
 		label.handles = group;
 		label.box = chosen != candidates.end () ? chosen->box : candidates.front ().box;

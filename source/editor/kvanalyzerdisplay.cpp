@@ -238,18 +238,31 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 		context.setFrameColor (kInputLine);
 		context.drawLine (CPoint (left, middle), CPoint (left + 10., middle));
 		context.drawString ("input", CRect (left + 14., toggle.top, left + 46., toggle.bottom), kLeftText);
+		// A handle or the read-out over a scale text hides it: they are what the user works with.
+		const std::vector<CRect> marks = markAreas ();
 		for (const PlacedText& scale : scaleTexts ())
-			context.drawString (scale.text, scale.rect, kRightText);
+		{
+			const CRect drawn (scale.rect.right - context.getStringWidth (scale.text), scale.rect.top, scale.rect.right,
+			                   scale.rect.bottom);
+			if (std::none_of (marks.begin (), marks.end (), [&drawn] (const CRect& mark) { return mark.rectOverlap (drawn); }))
+				context.drawString (scale.text, scale.rect, kRightText);
+		}
 	}
 	context.drawString (analyzerNote (), noteRect (), kLeftText);
 }
 
-void KvAnalyzerDisplay::setLabelKeepOut (const CRect& area)
+void KvAnalyzerDisplay::setLabelKeepOut (const CRect& area, bool hidesHandles)
 {
-	if (area == siblingKeepOut)
+	if (area == siblingKeepOut && hidesHandles == siblingHidesHandles)
 		return;
 	siblingKeepOut = area;
+	siblingHidesHandles = hidesHandles;
 	invalid ();
+}
+
+CRect KvAnalyzerDisplay::unlabelledArea () const
+{
+	return siblingHidesHandles ? siblingKeepOut : CRect ();
 }
 
 void KvAnalyzerDisplay::setOverlay (Layer layer)
@@ -258,18 +271,17 @@ void KvAnalyzerDisplay::setOverlay (Layer layer)
 	invalid ();
 }
 
-void KvAnalyzerDisplay::draw (CDrawContext* context)
+void KvAnalyzerDisplay::drawOverCurve (CDrawContext& context)
 {
-	KvResponseDisplay::draw (context);
 	if (overlay)
 	{
 		const ResponseAxes& axes = getAxes ();
-		context->saveGlobalState ();
-		context->setClipRect (CRect (axes.left, axes.top, axes.right, axes.bottom));
-		overlay (*context, axes);
-		context->restoreGlobalState ();
+		context.saveGlobalState ();
+		context.setClipRect (CRect (axes.left, axes.top, axes.right, axes.bottom));
+		overlay (context, axes);
+		context.restoreGlobalState ();
 	}
-	drawScaleAndSwitch (*context);
+	drawScaleAndSwitch (context);
 }
 
 CMouseEventResult KvAnalyzerDisplay::onMouseDown (CPoint& where, const CButtonState& buttons)

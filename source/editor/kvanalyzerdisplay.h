@@ -42,20 +42,23 @@ public:
 	    match panel's spectra and fit. */
 	void setOverlay (Layer layer);
 	/** An area over the plot, in the parent's coordinates, that the handles' labels stay clear
-	    of (a sibling view such as the match panel's switch or open drawer); empty for none. */
-	void setLabelKeepOut (const VSTGUI::CRect& area);
+	    of (a sibling view such as the match panel's switch or open drawer); empty for none.
+	    When it hides handles (the open drawer), those under it get no label. */
+	void setLabelKeepOut (const VSTGUI::CRect& area, bool hidesHandles = false);
 
 	//--- CView
 	/** Reads the analyzer on the window's redraw timer and redraws when a new analysis ran. */
 	void onIdle () override;
 	bool attached (VSTGUI::CView* parent) override;
 	bool removed (VSTGUI::CView* parent) override;
-	void draw (VSTGUI::CDrawContext* context) override;
 	VSTGUI::CMouseEventResult onMouseDown (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
 
 protected:
 	~KvAnalyzerDisplay () noexcept override;
 	std::vector<VSTGUI::CRect> labelKeepOut (VSTGUI::CDrawContext& context) override;
+	VSTGUI::CRect unlabelledArea () const override;
+	/** The overlay, then the analyzer's scale, switch and legend. */
+	void drawOverCurve (VSTGUI::CDrawContext& context) override;
 
 private:
 	/** Counts this display in as a reader while it is attached and shows the spectrum. */
@@ -77,6 +80,7 @@ private:
 	bool viewing = false;
 	Layer overlay;
 	VSTGUI::CRect siblingKeepOut;
+	bool siblingHidesHandles = false;
 	// Per pixel column of the last draw: the frequency and the levels last read.
 	ResponseAxes drawnAxes;
 	double firstPixelX = 0.0;  // the first column's left edge, in units

@@ -1,6 +1,9 @@
 #include "editor/kvhintline.h"
 
 #include "controller/plugcontroller.h"
+#include "editor/plugaboutcontroller.h"
+
+#include <algorithm>
 
 namespace kv {
 
@@ -32,8 +35,14 @@ void KvHintLine::showNoteOrHint ()
 	// Until it is attached the line holds the description's hint, not yet taken.
 	if (!isAttached ())
 		return;
+	// The about text, shown in this row, takes it whole while it shows.
+	const auto& abouts = controller.getAboutControllers ();
+	const bool aboutShows = std::any_of (abouts.begin (), abouts.end (), [this] (const auto* about) {
+		const CTextLabel* label = about->showingLabel ();
+		return label && label->getFrame () == getFrame ();
+	});
 	const std::string& note = controller.getEditorNote ();
-	const UTF8String& shown = note.empty () ? hint : UTF8String (note);
+	const UTF8String shown = aboutShows ? UTF8String () : note.empty () ? hint : UTF8String (note);
 	if (shown != getText ())
 	{
 		setText (shown);

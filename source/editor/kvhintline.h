@@ -1,5 +1,6 @@
 // The editor's hint line: the description's hint, or, while one is set, the controller's editor
-// note (why something the pointer is on does not work here, say).
+// note (why something the pointer is on does not work here, say); nothing while the about text,
+// which shares its row, shows.
 #pragma once
 
 #include "vstgui/lib/controls/ctextlabel.h"

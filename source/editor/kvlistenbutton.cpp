@@ -57,7 +57,7 @@ void KvListenButton::draw (CDrawContext* context)
 	const CColor textColour = isLit () ? style.background : available ? style.text
 	                                                                   : CColor (style.text.red, style.text.green, style.text.blue, kUnavailableAlpha);
 	context->setFontColor (textColour);
-	context->drawString ("listen", box, kCenterText);
+	context->drawString (kTitle, box, kCenterText);
 }
 
 CMouseEventResult KvListenButton::onMouseDown (CPoint&, const CButtonState& buttons)

@@ -27,7 +27,11 @@ public:
 
 	KvListenButton (const VSTGUI::CRect& size, PlugController& controller, int band, const Style& style);
 
+	/** The button's text, drawn in the style's font. */
+	static constexpr const char* kTitle = "listen";
+
 	int getBand () const { return band; }
+	const VSTGUI::CFontDesc& getFont () const { return style.font; }
 	/** True while the band is heard on its own. */
 	bool isLit () const;
 

@@ -3,6 +3,7 @@
 #include "controller/plugcontroller.h"
 #include "editor/kvanalyzerdisplay.h"
 #include "editor/withalpha.h"
+#include "params/parameters.h"
 
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cviewcontainer.h"
@@ -30,6 +31,10 @@ constexpr CCoord kMeterHeight = 6.;
 
 /** The meter spans this range of input RMS, in dBFS. */
 constexpr double kMeterLowDb = -60.0;
+
+/** What learning listens to, said at the drawer's top: a band changed between two learns
+    changes neither. */
+constexpr const char* kLearnsFrom = "Learns the plug-in's input, before the bands";
 
 } // namespace
 
@@ -72,6 +77,7 @@ bool KvMatchPanel::removed (CView* parent)
 {
 	if (CFrame* frame = getFrame ())
 		frame->unregisterIdleView (this);
+	forwarding = false;
 	if (display)
 	{
 		display->setOverlay (nullptr);
@@ -96,7 +102,7 @@ void KvMatchPanel::updateOverlay ()
 {
 	if (!display)
 		return;
-	display->setLabelKeepOut (getViewSize ());
+	display->setLabelKeepOut (getViewSize (), open);
 	if (open)
 		display->setOverlay ([this] (CDrawContext& context, const ResponseAxes& axes) { drawOverlay (context, axes); });
 	else
@@ -113,7 +119,7 @@ CRect KvMatchPanel::partRect (Part part) const
 		return at (0., 0., kToggleWidth, kToggleHeight);
 	if (!open)
 		return CRect ();
-	const CCoord top = kToggleHeight + kDrawerGap + kDrawerInset;
+	const CCoord top = kToggleHeight + kDrawerGap + kDrawerInset + kRowHeight;
 	switch (part)
 	{
 		case Part::learnReference: return at (kPad, top, kLearnWidth, kRowHeight);
@@ -150,17 +156,32 @@ std::string KvMatchPanel::statusText () const
 		return "Matching...";
 	if (const auto side = match.learningSide ())
 		return *side == Side::reference ? "Learning the reference: play it" : "Learning the source: play it";
-	if (const MatchResult* fit = match.lastFit ())
+	if (const MatchResult* fit = match.lastFit (); fit && !fit->error.empty ())
+		return fit->error;
+	if (const MatchResult* fit = standingFit ())
 	{
-		if (!fit->error.empty ())
-			return fit->error;
 		char text[64];
 		std::snprintf (text, sizeof (text), "Matched: %.1f dB RMS left", fit->residualDb);
 		return text;
 	}
 	if (const std::string blocker = match.matchBlocker (); !blocker.empty ())
 		return blocker;
-	return "Ready to match";
+	if (match.wasFitDropped ())
+		return "The editor closed during the match: press Match again";
+	return "Ready: press Match";
+}
+
+const MatchResult* KvMatchPanel::standingFit () const
+{
+	const MatchResult* fit = session ().lastFit ();
+	if (!fit || !fit->error.empty ())
+		return nullptr;
+	// Bypass is a comparison, not a change of the settings.
+	for (const ParamSpec& entry : parameterTable ())
+		if (entry.id != ParamIds::kBypass &&
+		    std::fabs (controller.getParamNormalized (entry.id) - parameterValue (fit->params, entry.id)) > 1e-9)
+			return nullptr;
+	return fit;
 }
 
 std::string KvMatchPanel::timeText (Side side) const
@@ -181,7 +202,10 @@ void KvMatchPanel::onIdle ()
 			controller.applyGesture (fit->params);
 		changed = true;
 	}
-	// The status line follows the end of a fit, the meter and times follow the input.
+	// The status line follows the end of a fit and the settings (an undo takes a fit back), the
+	// meter and times follow the input.
+	if (open && statusText () != drawnStatus)
+		changed = true;
 	if (changed || fitting)
 	{
 		invalid ();
@@ -190,8 +214,21 @@ void KvMatchPanel::onIdle ()
 	}
 }
 
+bool KvMatchPanel::handleAt (const CPoint& where) const
+{
+	return display && display->bandAt (where) != KvResponseDisplay::kNoBand;
+}
+
 CMouseEventResult KvMatchPanel::onMouseDown (CPoint& where, const CButtonState& buttons)
 {
+	// The display's handles stay above the panel: a press on one is the display's.
+	if (handleAt (where))
+	{
+		const CMouseEventResult result = display->onMouseDown (where, buttons);
+		forwarding = result == kMouseEventHandled;
+		if (result != kMouseEventNotHandled)
+			return result;
+	}
 	if (!buttons.isLeftButton ())
 		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 	for (const Part part : {Part::toggle, Part::learnReference, Part::learnSource, Part::match, Part::clear})
@@ -202,6 +239,40 @@ CMouseEventResult KvMatchPanel::onMouseDown (CPoint& where, const CButtonState& 
 		}
 	// The drawer is the panel's own: clicks on it never reach the display below.
 	return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+CMouseEventResult KvMatchPanel::onMouseMoved (CPoint& where, const CButtonState& buttons)
+{
+	// A drag begun on a handle, or a hover that shows a handle's read-out.
+	if (display && (forwarding || buttons.getButtonState () == 0))
+		return display->onMouseMoved (where, buttons);
+	return kMouseEventNotHandled;
+}
+
+CMouseEventResult KvMatchPanel::onMouseUp (CPoint& where, const CButtonState& buttons)
+{
+	if (!forwarding || !display)
+		return kMouseEventNotHandled;
+	forwarding = false;
+	return display->onMouseUp (where, buttons);
+}
+
+CMouseEventResult KvMatchPanel::onMouseCancel ()
+{
+	if (!forwarding || !display)
+		return kMouseEventNotHandled;
+	forwarding = false;
+	return display->onMouseCancel ();
+}
+
+CMouseEventResult KvMatchPanel::onMouseExited (CPoint& where, const CButtonState& buttons)
+{
+	return display ? display->onMouseExited (where, buttons) : kMouseEventNotHandled;
+}
+
+bool KvMatchPanel::onWheel (const CPoint& where, const float& distance, const CButtonState& buttons)
+{
+	return handleAt (where) && display->onWheel (where, distance, buttons);
 }
 
 void KvMatchPanel::press (Part part)
@@ -296,6 +367,11 @@ void KvMatchPanel::draw (CDrawContext* context)
 		context->drawRoundRect (drawer, 4., kDrawFilled);
 		context->setFrameColor (style.frame);
 		context->drawRoundRect (drawer, 4., kDrawStroked);
+		context->setFontColor (style.dim);
+		context->drawString (kLearnsFrom,
+		                     CRect (size.left + kPad, drawer.top + kDrawerInset, size.right - kPad,
+		                            drawer.top + kDrawerInset + kRowHeight),
+		                     kLeftText);
 		drawSideRow (*context, Side::reference);
 		drawSideRow (*context, Side::source);
 		drawButton (*context, Part::match, "Match", session ().isFitting (), nullptr);
@@ -308,10 +384,14 @@ void KvMatchPanel::draw (CDrawContext* context)
 		context->setFontColor (style.dim);
 		context->drawString ("fit", CRect (clear.right + 24., clear.top, size.right - kPad, clear.bottom), kLeftText);
 		const CRect status (size.left + kPad, clear.bottom + 4., size.right - kPad, clear.bottom + 4. + kRowHeight);
+		drawnStatus = statusText ();
 		context->setFontColor (style.text);
-		context->drawString (statusText (), status, kLeftText);
+		context->drawString (drawnStatus, status, kLeftText);
 	}
 	drawButton (*context, Part::toggle, "Match", open, nullptr);
+	// The handles under the panel, and their read-out, stay in sight (and in reach, above).
+	if (display)
+		display->drawMarksWithin (*context, getViewSize ());
 }
 
 void KvMatchPanel::drawSpectrum (CDrawContext& context, const ResponseAxes& axes, Side side)
@@ -336,8 +416,8 @@ void KvMatchPanel::drawOverlay (CDrawContext& context, const ResponseAxes& axes)
 	context.setLineWidth (1.5);
 	drawSpectrum (context, axes, Side::source);
 	drawSpectrum (context, axes, Side::reference);
-	const MatchResult* fit = session ().lastFit ();
-	if (!fit || !fit->error.empty ())
+	const MatchResult* fit = standingFit ();
+	if (!fit)
 		return;
 	// The fitted curve on the display's own dB axis, between its points within the axis.
 	context.setFrameColor (style.fit);

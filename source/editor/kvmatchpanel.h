@@ -1,6 +1,7 @@
 // The Match panel (the description's custom view "MatchPanel"): a "Match" switch over the
-// display that opens a small drawer. "Learn reference" and "Learn source" average the analyzer's
-// input while the host plays (running time and input meter beside them), "Match" fits the bands
+// display that opens a small drawer. "Learn reference" and "Learn source" average the plug-in's
+// input (what reaches the bands, not what they make of it) while the host plays, each press
+// starting its side again (running time and input meter beside them), "Match" fits the bands
 // on the controller's worker and applies the fit as one gesture when the editor's timer collects
 // it, "Clear" forgets both. While open, the display beneath draws the learned spectra and the
 // fitted curve. Closed by default; the learning itself lives in the controller's session.
@@ -52,7 +53,7 @@ public:
 	static constexpr VSTGUI::CCoord kToggleWidth = 60.;
 	static constexpr VSTGUI::CCoord kToggleHeight = 15.;
 	static constexpr VSTGUI::CCoord kOpenWidth = 262.;
-	static constexpr VSTGUI::CCoord kOpenHeight = 116.;
+	static constexpr VSTGUI::CCoord kOpenHeight = 134.;
 
 	KvMatchPanel (const VSTGUI::CRect& size, PlugController& controller, const Style& style);
 
@@ -64,8 +65,12 @@ public:
 	/** Whether a part takes clicks now (Match only with both sides learned, nothing without an
 	    analyzer). */
 	bool isEnabled (Part part) const;
-	/** The drawer's status line: why it cannot learn, what it is doing, or the last fit's error. */
+	/** The drawer's status line: why it cannot learn, what it is doing, the last fit's result
+	    while its settings still play, or the next step. */
 	std::string statusText () const;
+	/** The last fit while the settings it applied still stand (an undo or an edit takes them
+	    back: then the fit no longer describes what plays), else null. */
+	const MatchResult* standingFit () const;
 	/** The running time shown for a side, e.g. "12.3 s". */
 	std::string timeText (ToneMatchSession::Side side) const;
 
@@ -78,13 +83,22 @@ public:
 	void draw (VSTGUI::CDrawContext* context) override;
 	/** The session's round on the window's timer: learning, and collecting a finished fit. */
 	void onIdle () override;
+	/** The display's handles lie above the panel: presses, drags, hovers and wheel notches on
+	    one go to the display, the rest to the panel's parts. */
 	VSTGUI::CMouseEventResult onMouseDown (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseMoved (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseUp (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	VSTGUI::CMouseEventResult onMouseCancel () override;
+	VSTGUI::CMouseEventResult onMouseExited (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+	bool onWheel (const VSTGUI::CPoint& where, const float& distance, const VSTGUI::CButtonState& buttons) override;
 
 protected:
 	~KvMatchPanel () noexcept override;
 
 private:
 	ToneMatchSession& session () const;
+	/** Whether a handle of the display lies under the point (parent coordinates). */
+	bool handleAt (const VSTGUI::CPoint& where) const;
 	void press (Part part);
 	void toggleLearning (ToneMatchSession::Side side);
 	/** The display this panel lies over draws the overlay while the panel is open. */
@@ -100,6 +114,8 @@ private:
 	KvAnalyzerDisplay* display = nullptr;  // remembered while attached
 	std::vector<double> columnHz;
 	std::vector<float> columnDb;
+	bool forwarding = false;  // a press on a handle went to the display; its drag follows
+	std::string drawnStatus;  // the status line as last drawn, so that an undo's change shows
 };
 
 } // namespace kv

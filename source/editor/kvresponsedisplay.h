@@ -71,6 +71,13 @@ public:
 	VSTGUI::CPoint handleCentre (int band);
 	/** The handles' name labels as the last draw placed them (handle indices are bands). */
 	const std::vector<HandleLabel>& getHandleLabels () const { return shownLabels; }
+	/** The hover or drag read-out as the last draw placed it; empty while none shows. */
+	const VSTGUI::CRect& getReadoutBox () const { return readoutBox; }
+	/** The drawn total curve as points left to right, in parent coordinates. */
+	std::vector<VSTGUI::CPoint> curvePoints () const;
+	/** Draws again the handles and the read-out that reach into the area, for a view over the
+	    plot that keeps them in sight and in reach (the Match drawer draws them over itself). */
+	void drawMarksWithin (VSTGUI::CDrawContext& context, const VSTGUI::CRect& area);
 
 	//--- what lies under a point (parent coordinates)
 	/** The band whose handle is nearest within the grab radius, or kNoBand. */
@@ -107,7 +114,13 @@ protected:
 	/** Areas of the plot that the handles' labels stay out of: what a subclass writes over it.
 	    It may change the context's font. */
 	virtual std::vector<VSTGUI::CRect> labelKeepOut (VSTGUI::CDrawContext& context);
-
+	/** An area over the plot whose handles get no name label (a panel covers them). */
+	virtual VSTGUI::CRect unlabelledArea () const;
+	/** What a subclass draws over the curve and under the handles, names and read-out. */
+	virtual void drawOverCurve (VSTGUI::CDrawContext& context);
+	/** The handles' squares and the read-out's box as placed for this draw: what a subclass's
+	    texts over the plot give way to. */
+	std::vector<VSTGUI::CRect> markAreas ();
 private:
 	// Room around the plot for the axis labels, in view units.
 	static constexpr VSTGUI::CCoord kLabelColumn = 30.;
@@ -121,9 +134,12 @@ private:
 	void drawGrid (VSTGUI::CDrawContext& context);
 	void drawBandFills (VSTGUI::CDrawContext& context);
 	void drawCurve (VSTGUI::CDrawContext& context);
-	void drawHandles (VSTGUI::CDrawContext& context);
+	/** Places the read-out and the handles' names for this draw. */
+	void placeMarks (VSTGUI::CDrawContext& context);
+	void drawHandle (VSTGUI::CDrawContext& context, int band);
+	void drawHandleNames (VSTGUI::CDrawContext& context);
 	VSTGUI::CColor handleColour (int band) const;
-	void drawReadout (VSTGUI::CDrawContext& context, int band);
+	void drawReadout (VSTGUI::CDrawContext& context);
 	std::string valueText (Steinberg::Vst::ParamID id);
 	void setHoverBand (int band);
 
@@ -154,6 +170,8 @@ private:
 	std::vector<double> totalDb;
 	std::vector<double> shownDb;
 	std::vector<HandleLabel> shownLabels;
+	VSTGUI::CRect readoutBox;
+	std::string readoutText;
 
 	// Mouse state.
 	int hoverBand = kNoBand;

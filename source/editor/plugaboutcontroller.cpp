@@ -52,6 +52,14 @@ void PlugAboutController<TController>::valueChanged (VSTGUI::CControl* control)
 	const bool on = aboutSwitch->getValue () != 0.f;
 	if (label)
 		label->setText (on ? aboutText () : std::string ());
+	// The hint line, which shares the row, follows.
+	editController->changed ();
+}
+
+template <typename TController>
+const VSTGUI::CTextLabel* PlugAboutController<TController>::showingLabel () const
+{
+	return label && !label->getText ().empty () ? label : nullptr;
 }
 
 template <typename TController>

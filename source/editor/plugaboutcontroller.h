@@ -28,6 +28,8 @@ public:
 
 	/** "2.0.0, VST3 x86_64-win" on Windows; the Linux module names its own platform. */
 	std::string aboutText () const;
+	/** The label while it shows the about text, else null: the hint line makes room for it. */
+	const VSTGUI::CTextLabel* showingLabel () const;
 
 	//--- IControlListener
 	void valueChanged (VSTGUI::CControl* control) override;

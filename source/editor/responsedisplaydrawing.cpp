@@ -1,5 +1,7 @@
 // The response display's drawing, in layers: background, grid and labels; the layer behind the
-// curve; band fills; the total curve; handles; the read-out.
+// curve; band fills; the total curve; what a subclass draws over it; handles and their names;
+// the read-out. Names and read-out are placed first, clear of each other, of the curve and of
+// what the subclass draws.
 #include "editor/kvresponsedisplay.h"
 
 #include "controller/plugcontroller.h"
@@ -53,10 +55,95 @@ void KvResponseDisplay::draw (CDrawContext* context)
 	if (!bypassed)
 		drawBandFills (*context);
 	drawCurve (*context);
-	drawHandles (*context);
+	placeMarks (*context);
+	drawOverCurve (*context);
+	for (int band = 0; band < kNumBands; ++band)
+		drawHandle (*context, band);
+	drawHandleNames (*context);
+	drawReadout (*context);
+}
+
+void KvResponseDisplay::drawMarksWithin (CDrawContext& context, const CRect& area)
+{
+	// Everything a handle draws: its circle and the listen ring around it.
+	const CCoord reach = kHandleRadius + 8.;
+	for (int band = 0; band < kNumBands; ++band)
+	{
+		const CPoint centre = handleCentre (band);
+		if (area.rectOverlap (CRect (centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach)))
+			drawHandle (context, band);
+	}
+	if (readoutBox.rectOverlap (area))
+		drawReadout (context);
+}
+
+std::vector<CRect> KvResponseDisplay::markAreas ()
+{
+	std::vector<CRect> areas;
+	for (int band = 0; band < kNumBands; ++band)
+	{
+		const CPoint centre = handleCentre (band);
+		areas.emplace_back (centre.x - kHandleRadius, centre.y - kHandleRadius, centre.x + kHandleRadius,
+		                    centre.y + kHandleRadius);
+	}
+	if (!readoutBox.isEmpty ())
+		areas.push_back (readoutBox);
+	return areas;
+}
+
+std::vector<CPoint> KvResponseDisplay::curvePoints () const
+{
+	// Values far outside the plot are held just beyond it, so steep flanks stay lines.
+	std::vector<CPoint> points;
+	points.reserve (shownDb.size ());
+	for (size_t column = 0; column < shownDb.size (); ++column)
+		points.emplace_back (axes.left + static_cast<CCoord> (column) + 0.5,
+		                     std::clamp (axes.yForDb (shownDb[column]), axes.top - 4., axes.bottom + 4.));
+	return points;
+}
+
+void KvResponseDisplay::placeMarks (CDrawContext& context)
+{
+	std::vector<CRect> keepOut = labelKeepOut (context);
+	const std::vector<CPoint> curve = curvePoints ();
+	const CRect plot (axes.left, axes.top, axes.right, axes.bottom);
+	const CRect hidden = unlabelledArea ();
+
+	// The read-out first: beside its handle, clear of the other handles and what the subclass
+	// draws over the plot.
 	const int readoutBand = dragBand != kNoBand ? dragBand : hoverBand;
+	readoutBox = CRect ();
+	readoutText.clear ();
 	if (readoutBand != kNoBand)
-		drawReadout (*context, readoutBand);
+	{
+		readoutText = std::string (kBandNames[readoutBand]) + "   " + valueText (ParamIds::frequency (readoutBand)) +
+		              "   " + valueText (ParamIds::gain (readoutBand));
+		if (hasQ (readoutBand))
+			readoutText += "   Q " + valueText (ParamIds::q (readoutBand));
+		context.setFont (style.labelFont);
+		std::vector<CRect> obstacles = keepOut;
+		for (int band = 0; band < kNumBands; ++band)
+			if (band != readoutBand)
+			{
+				const CPoint centre = handleCentre (band);
+				obstacles.emplace_back (centre.x - kHandleRadius, centre.y - kHandleRadius, centre.x + kHandleRadius,
+				                        centre.y + kHandleRadius);
+			}
+		readoutBox = placeReadout (handleCentre (readoutBand), CPoint (context.getStringWidth (readoutText) + 14., 18.),
+		                           kGrabRadius + 4., plot, obstacles, curve);
+		keepOut.push_back (readoutBox);
+	}
+
+	// Then the names, clear of the read-out too; a handle under a panel over the plot has none.
+	std::vector<LabelledHandle> handles (kNumBands);
+	context.setFont (style.handleFont);
+	for (int band = 0; band < kNumBands; ++band)
+	{
+		const CPoint centre = handleCentre (band);
+		handles[band] = {centre, context.getStringWidth (kBandNames[band]), !hidden.pointInside (centre)};
+	}
+	shownLabels = placeHandleLabels (handles, plot, axes.yForDb (0.0), keepOut, {kHandleRadius, kHandleLabelHeight},
+	                                 curve);
 }
 
 void KvResponseDisplay::drawGrid (CDrawContext& context)
@@ -131,52 +218,39 @@ void KvResponseDisplay::drawCurve (CDrawContext& context)
 	context.setClipRect (CRect (axes.left, axes.top, axes.right, axes.bottom));
 	context.setLineWidth (2.);
 	context.setFrameColor (bypassed ? withAlpha (style.curve, kDimmedCurveAlpha) : style.curve);
-	// Values far outside the plot are held just beyond it, so steep flanks stay lines.
-	auto pointAt = [this] (size_t column) {
-		const CCoord y = std::clamp (axes.yForDb (shownDb[column]), axes.top - 4., axes.bottom + 4.);
-		return CPoint (axes.left + static_cast<CCoord> (column) + 0.5, y);
-	};
-	CPoint previous = pointAt (0);
-	for (size_t column = 1; column < shownDb.size (); ++column)
-	{
-		const CPoint next = pointAt (column);
-		context.drawLine (previous, next);
-		previous = next;
-	}
+	const std::vector<CPoint> points = curvePoints ();
+	for (size_t column = 1; column < points.size (); ++column)
+		context.drawLine (points[column - 1], points[column]);
 	context.restoreGlobalState ();
 }
 
-void KvResponseDisplay::drawHandles (CDrawContext& context)
+void KvResponseDisplay::drawHandle (CDrawContext& context, int band)
 {
-	const std::vector<CRect> keepOut = labelKeepOut (context);
-	std::vector<LabelledHandle> handles (kNumBands);
-	context.setFont (style.handleFont);
-	for (int band = 0; band < kNumBands; ++band)
+	const CPoint centre = handleCentre (band);
+	const CRect circle (centre.x - kHandleRadius, centre.y - kHandleRadius, centre.x + kHandleRadius,
+	                    centre.y + kHandleRadius);
+	const bool on = engine.slotEnabled[band] != 0;
+	context.setLineWidth (2.);
+	context.setFrameColor (handleColour (band));
+	context.setFillColor (on ? handleColour (band) : style.background);
+	context.drawEllipse (circle, on ? kDrawFilled : kDrawFilledAndStroked);
+	if (band == dragBand || band == hoverBand)
 	{
-		const CPoint centre = handleCentre (band);
-		handles[band] = {centre, context.getStringWidth (kBandNames[band])};
-		const CRect circle (centre.x - kHandleRadius, centre.y - kHandleRadius, centre.x + kHandleRadius,
-		                    centre.y + kHandleRadius);
-		const bool on = engine.slotEnabled[band] != 0;
-		context.setLineWidth (2.);
-		context.setFrameColor (handleColour (band));
-		context.setFillColor (on ? handleColour (band) : style.background);
-		context.drawEllipse (circle, on ? kDrawFilled : kDrawFilledAndStroked);
-		if (band == dragBand || band == hoverBand)
-		{
-			context.setFrameColor (style.curve);
-			context.drawEllipse (CRect (circle).extend (2., 2.), kDrawStroked);
-		}
-		// The band heard on its own wears a second ring in its colour.
-		if (band == controller.getListenedBand ())
-		{
-			context.setFrameColor (handleColour (band));
-			context.drawEllipse (CRect (circle).extend (6., 6.), kDrawStroked);
-		}
+		context.setFrameColor (style.curve);
+		context.drawEllipse (CRect (circle).extend (2., 2.), kDrawStroked);
 	}
+	// The band heard on its own wears a second ring in its colour.
+	if (band == controller.getListenedBand ())
+	{
+		context.setFrameColor (handleColour (band));
+		context.drawEllipse (CRect (circle).extend (6., 6.), kDrawStroked);
+	}
+}
+
+void KvResponseDisplay::drawHandleNames (CDrawContext& context)
+{
 	// Names are drawn after every handle, so that no handle covers one; a cut's hangs below it.
-	const CRect plot (axes.left, axes.top, axes.right, axes.bottom);
-	shownLabels = placeHandleLabels (handles, plot, axes.yForDb (0.0), keepOut, {kHandleRadius, kHandleLabelHeight});
+	context.setFont (style.handleFont);
 	for (const HandleLabel& label : shownLabels)
 		for (size_t name = 0; name < label.handles.size (); ++name)
 		{
@@ -190,6 +264,15 @@ void KvResponseDisplay::drawHandles (CDrawContext& context)
 std::vector<CRect> KvResponseDisplay::labelKeepOut (CDrawContext&)
 {
 	return {};
+}
+
+CRect KvResponseDisplay::unlabelledArea () const
+{
+	return {};
+}
+
+void KvResponseDisplay::drawOverCurve (CDrawContext&)
+{
 }
 
 CColor KvResponseDisplay::handleColour (int band) const
@@ -216,28 +299,15 @@ std::string KvResponseDisplay::valueText (ParamID id)
 	return text;
 }
 
-void KvResponseDisplay::drawReadout (CDrawContext& context, int band)
+void KvResponseDisplay::drawReadout (CDrawContext& context)
 {
-	std::string text = std::string (kBandNames[band]) + "   " + valueText (ParamIds::frequency (band)) + "   " +
-	                   valueText (ParamIds::gain (band));
-	if (hasQ (band))
-		text += "   Q " + valueText (ParamIds::q (band));
+	if (readoutBox.isEmpty ())
+		return;
 	context.setFont (style.labelFont);
-	const CCoord width = context.getStringWidth (text) + 14.;
-	const CPoint centre = handleCentre (band);
-	// Beside the handle, on the side with room, and above it unless that leaves the plot.
-	CCoord left = centre.x + kGrabRadius + 4.;
-	if (left + width > axes.right)
-		left = centre.x - kGrabRadius - 4. - width;
-	left = std::max (left, axes.left);
-	CCoord top = centre.y - 26.;
-	if (top < axes.top)
-		top = centre.y + 8.;
-	const CRect box (left, top, left + width, top + 18.);
 	context.setFillColor (withAlpha (style.readoutBack, kReadoutAlpha));
-	context.drawRoundRect (box, 4., kDrawFilled);
+	context.drawRoundRect (readoutBox, 4., kDrawFilled);
 	context.setFontColor (style.curve);
-	context.drawString (text, box, kCenterText);
+	context.drawString (readoutText, readoutBox, kCenterText);
 }
 
 } // namespace kv

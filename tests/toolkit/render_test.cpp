@@ -112,6 +112,27 @@ TEST_F (RenderTest, SwitchShowsItsState)
 	EXPECT_EQ (renderNow ().getPixel (25, 20), 0xFF00FF00u);
 }
 
+TEST_F (RenderTest, SwitchTitleStandsInsideInTheStatesTextColour)
+{
+	auto* button = new COnOffButton ({10, 10, 90, 30});
+	button->setOffColor ({0, 0, 255, 255});
+	button->setOnColor ({0, 255, 0, 255});
+	panel->addView (button);
+	const PixelBuffer plainOff = renderNow ();
+	button->setTitle ("Bypass");
+	button->setTextColor ({255, 255, 255, 255});
+	button->setTextColorHighlighted ({0, 0, 0, 255});
+	const PixelBuffer titledOff = renderNow ();
+	EXPECT_GT (kvtest::countDifferences (plainOff, titledOff, 10, 10, 90, 30), 30) << "no title drawn";
+	EXPECT_EQ (kvtest::countDifferences (plainOff, titledOff, 0, 0, 120, 100),
+	           kvtest::countDifferences (plainOff, titledOff, 10, 10, 90, 30)) << "the title leaves its box";
+	button->setValue (1.f);
+	const PixelBuffer titledOn = renderNow ();
+	button->setTitle ({});
+	const PixelBuffer plainOn = renderNow ();
+	EXPECT_GT (kvtest::countDifferences (plainOn, titledOn, 10, 10, 90, 30), 30) << "no title drawn while on";
+}
+
 TEST_F (RenderTest, ThePNGFileHoldsTheFrame)
 {
 	panel->addView (new CKnob ({0, 0, 60, 60}));

@@ -1,10 +1,19 @@
 // The controller's editor hooks and the about panel, with the shipped description file.
 #include "controller/plugcontroller.h"
+#include "editor/kvbandshade.h"
+#include "editor/kvhintline.h"
+#include "editor/kvlistenbutton.h"
 #include "editor/plugaboutcontroller.h"
+#include "params/parameters.h"
+#include "fixtures/viewsearch.h"
 
+#include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/cpixelbuffer.h"
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/cknob.h"
+#include "vstgui/lib/controls/csegmentbutton.h"
+#include "vstgui/lib/controls/ctextbutton.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/vstguiinit.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
@@ -12,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <set>
@@ -184,11 +194,106 @@ TEST_F (Editor, TheAboutPanelWorksInTheOpenEditor)
 			aboutSwitch = button;
 	});
 	ASSERT_TRUE (aboutLabel && aboutSwitch);
+	auto* hint = findView<kv::KvHintLine> (editor->getFrame ());
+	ASSERT_NE (hint, nullptr);
+	const UTF8String hintText = hint->getText ();
+	ASSERT_FALSE (hintText.empty ());
 	CPoint where = aboutSwitch->getFrameRect ().getCenter ();
 	CButtonState left (kLButton);
-	editor->getFrame ()->onMouseDown (where, left);
-	editor->getFrame ()->onMouseUp (where, left);
+	auto click = [&] {
+		editor->getFrame ()->onMouseDown (where, left);
+		editor->getFrame ()->onMouseUp (where, left);
+	};
+	click ();
 	EXPECT_EQ (aboutLabel->getText (), kAboutText);
+	// The about text shares the hint's row: the hint makes way, and comes back after.
+	EXPECT_TRUE (aboutLabel->getFrameRect ().rectOverlap (hint->getFrameRect ()));
+	EXPECT_TRUE (hint->getText ().empty ()) << "the version text is printed over the hint";
+	click ();
+	EXPECT_TRUE (aboutLabel->getText ().empty ());
+	EXPECT_EQ (hint->getText (), hintText);
+	view->removed ();
+}
+
+TEST_F (Editor, SwitchesSayWhatTheyAreAndEveryButtonsTextHasRoomInside)
+{
+	auto view = openEditor ();
+	auto* editor = dynamic_cast<VST3Editor*> (view.get ());
+	ASSERT_NE (editor, nullptr);
+	// Room between a text and its box's edge on either side, in view units: at every zoom the
+	// glyphs then stay off the frame.
+	constexpr CCoord kPadding = 2.5;
+	PixelBuffer pixels (4, 4);
+	CDrawContext measure (pixels);
+	auto expectRoom = [&] (const std::string& text, const CFontDesc& font, CCoord width) {
+		measure.setFont (font);
+		EXPECT_LE (measure.getStringWidth (text) + 2. * kPadding, width) << '"' << text << "\" touches its box";
+	};
+	std::set<std::string> switchTitles;
+	int buttons = 0;
+	forEachView (editor->getFrame (), [&] (CView* v) {
+		const CCoord width = v->getViewSize ().getWidth ();
+		if (auto* onOff = dynamic_cast<COnOffButton*> (v))
+		{
+			// The band switches stand beside their band's name; the others name themselves.
+			const bool bandSwitch = onOff->getTag () >= 0 && onOff->getTag () != kv::ParamIds::kBypass;
+			if (!bandSwitch)
+				switchTitles.insert (onOff->getTitle ());
+			if (!onOff->getTitle ().empty ())
+				expectRoom (onOff->getTitle (), onOff->getFont (), width);
+		}
+		else if (auto* text = dynamic_cast<CTextButton*> (v))
+			expectRoom (text->getTitle (), text->getFont (), width);
+		else if (auto* segments = dynamic_cast<CSegmentButton*> (v))
+			for (const std::string& name : segments->getSegmentNames ())
+				expectRoom (name, segments->getFont (), width / double (segments->getSegmentNames ().size ()));
+		else if (auto* listen = dynamic_cast<kv::KvListenButton*> (v))
+			expectRoom (kv::KvListenButton::kTitle, listen->getFont (), width);
+		else
+			return;
+		++buttons;
+	});
+	EXPECT_GE (buttons, 6 + 6 + 2 + 3);
+	EXPECT_EQ (switchTitles, (std::set<std::string> {"About", "Bypass"}));
+	view->removed ();
+}
+
+TEST_F (Editor, ASwitchedOffBandDimsItsWholeColumnAndStillTakesClicks)
+{
+	auto view = openEditor ();
+	auto* editor = dynamic_cast<VST3Editor*> (view.get ());
+	ASSERT_NE (editor, nullptr);
+	CFrame& frame = *editor->getFrame ();
+	const int band = 2;
+	CKnob* knob = nullptr;
+	forEachView (&frame, [&] (CView* v) {
+		if (auto* candidate = dynamic_cast<CKnob*> (v); candidate && candidate->getTag () == int32_t (kv::ParamIds::q (band)))
+			knob = candidate;
+	});
+	ASSERT_NE (knob, nullptr);
+	const CRect area = knob->getFrameRect ();
+	// How far the knob's pixels stand out from the column's background (its box's corner).
+	auto contrast = [&] {
+		frame.render ();
+		const PixelBuffer& shown = frame.getPixelBuffer ();
+		const uint32_t background = shown.getPixel (int (area.left), int (area.top));
+		double sum = 0.0;
+		for (int y = int (area.top); y < int (area.bottom); ++y)
+			for (int x = int (area.left); x < int (area.right); ++x)
+				for (const int shift : {0, 8, 16})
+					sum += std::abs (int ((shown.getPixel (x, y) >> shift) & 0xff) - int ((background >> shift) & 0xff));
+		return sum;
+	};
+	controller->setParamNormalized (kv::ParamIds::enabled (band), 1.0);
+	const double on = contrast ();
+	controller->setParamNormalized (kv::ParamIds::enabled (band), 0.0);
+	const double off = contrast ();
+	EXPECT_LT (off, on * 0.5) << "the knob of a switched-off band stands out as a playing one's";
+	controller->setParamNormalized (kv::ParamIds::enabled (band), 1.0);
+	EXPECT_EQ (contrast (), on);
+	// The veil takes no mouse: the knob under it is what a click reaches.
+	controller->setParamNormalized (kv::ParamIds::enabled (band), 0.0);
+	EXPECT_EQ (frame.getViewAt (area.getCenter (), true, true), knob);
 	view->removed ();
 }
 

@@ -1,6 +1,7 @@
-// The placement of the response display's handle labels as plain geometry: the order of
-// preference around a lone handle, one label for handles on one spot, and no collisions in
-// crowds of handles anywhere in the plot.
+// The placement of the response display's handle labels and read-out as plain geometry: the
+// order of preference around a lone handle, one label for handles on one spot, no collisions in
+// crowds of handles anywhere in the plot, the curve avoided where a near place allows, no label
+// for a hidden handle, and the read-out's order of places.
 #include "editor/handlelabels.h"
 
 #include "handlelabelchecks.h"
@@ -142,6 +143,62 @@ TEST (HandleLabels, CrowdsAnywhereInThePlotKeepEveryLabelFree)
 		if (HasFailure ())
 			break;
 	}
+}
+
+TEST (HandleLabels, KeepOffTheCurveNearbyAndNameNoHiddenHandle)
+{
+	const CPoint handle (400., 200.);
+	// A boost's name goes above it; a curve along that row sends it below.
+	const std::vector<CPoint> flatAbove {{kPlot.left, handle.y - 14.}, {kPlot.right, handle.y - 14.}};
+	const auto offTheCurve = placeHandleLabels (handlesAt ({handle}), kPlot, kPlot.bottom, {}, {}, flatAbove);
+	ASSERT_EQ (offTheCurve.size (), 1u);
+	EXPECT_EQ (sideOf (offTheCurve[0].box, handle), Side::below);
+	EXPECT_FALSE (curveCrosses (offTheCurve[0].box, flatAbove));
+	// A curve wherever a near place could be: the name stays by its handle, over the curve.
+	std::vector<CPoint> zigzag;
+	for (double x = kPlot.left; x <= kPlot.right; x += 2.)
+		zigzag.emplace_back (x, int (x / 2.) % 2 ? kPlot.top : kPlot.bottom);
+	const auto crossed = placeHandleLabels (handlesAt ({handle}), kPlot, kPlot.bottom, {}, {}, zigzag);
+	EXPECT_EQ (sideOf (crossed[0].box, handle), Side::above);
+
+	// A hidden handle has no label but still keeps the others' off it.
+	std::vector<LabelledHandle> handles = handlesAt ({handle, {handle.x, handle.y - 2. * kRadius - 4.}});
+	handles[1].named = false;
+	const auto labels = placeHandleLabels (handles, kPlot, kPlot.bottom);
+	ASSERT_EQ (labels.size (), 1u);
+	EXPECT_EQ (labels[0].handles, std::vector<int> {0});
+	const CRect hidden = CRect (handles[1].centre, CPoint ()).extend (kRadius, kRadius);
+	EXPECT_FALSE (labels[0].box.rectOverlap (hidden));
+}
+
+TEST (HandleLabels, ReadoutTakesTheFirstClearPlaceBesideItsHandle)
+{
+	const CPoint handle (400., 200.);
+	const CPoint size (80., 18.);
+	constexpr double kGap = 15.;
+	const CRect rightAbove (handle.x + kGap, handle.y - kGap / 2. - size.y, handle.x + kGap + size.x, handle.y - kGap / 2.);
+	const CRect leftAbove (CRect (rightAbove).offset (-2. * kGap - size.x, 0.));
+	const CRect rightBelow (CRect (rightAbove).offset (0., kGap + size.y));
+	const std::vector<CPoint> noCurve;
+	const std::vector<CPoint> alongAbove {{kPlot.left, rightAbove.top + 5.}, {kPlot.right, rightAbove.top + 5.}};
+	struct Case
+	{
+		const char* name;
+		std::vector<CRect> obstacles;
+		const std::vector<CPoint>& curve;
+		CRect expected;
+	};
+	const Case cases[] = {
+	    {"free", {}, noCurve, rightAbove},
+	    {"something right above", {rightAbove}, noCurve, leftAbove},
+	    {"the curve along both upper places", {}, alongAbove, rightBelow},
+	    {"the curve everywhere near and an obstacle right above", {rightAbove}, alongAbove, rightBelow},
+	};
+	for (const Case& test : cases)
+		EXPECT_EQ (placeReadout (handle, size, kGap, kPlot, test.obstacles, test.curve), test.expected) << test.name;
+	// At the plot's top right corner it moves inside the plot.
+	const CRect corner = placeReadout (CPoint (kPlot.right, kPlot.top), size, kGap, kPlot, {}, noCurve);
+	EXPECT_TRUE (corner.left >= kPlot.left && corner.right <= kPlot.right && corner.top >= kPlot.top && corner.bottom <= kPlot.bottom);
 }
 
 } // namespace

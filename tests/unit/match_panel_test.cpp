@@ -307,6 +307,93 @@ TEST_F (MatchPanelTest, ClearForgetsBothAndTheSessionOutlivesTheEditor)
 	EXPECT_TRUE (handler.calls.empty ());
 }
 
+TEST_F (MatchPanelTest, TheStatusNamesTheNextStepAndStaysTrue)
+{
+	press (Part::toggle);
+	EXPECT_EQ (panel->statusText (), "Learn a reference and a source first");
+	press (Part::learnReference);
+	play (Side::reference, 0.5);
+	press (Part::learnReference);
+	EXPECT_EQ (panel->statusText (), "Learn a source next");
+	press (Part::clear);
+	press (Part::learnSource);
+	play (Side::source, 0.5);
+	press (Part::learnSource);
+	EXPECT_EQ (panel->statusText (), "Learn a reference next");
+	press (Part::learnReference);
+	play (Side::reference, 0.5);
+	press (Part::learnReference);
+	EXPECT_EQ (panel->statusText (), "Ready: press Match");
+
+	press (Part::match);
+	waitForFit ();
+	ASSERT_NE (panel->standingFit (), nullptr);
+	const std::string matched = panel->statusText ();
+	EXPECT_EQ (matched.rfind ("Matched: ", 0), 0u) << matched;
+	// Bypass compares; it does not take the fit back.
+	controller->setParamNormalized (ParamIds::kBypass, 1.0);
+	EXPECT_EQ (panel->statusText (), matched);
+	controller->setParamNormalized (ParamIds::kBypass, 0.0);
+
+	// Undo takes the fit's settings back: the status and the drawn fit follow, redo restores both.
+	ASSERT_TRUE (controller->undo ());
+	EXPECT_EQ (panel->standingFit (), nullptr);
+	EXPECT_EQ (panel->statusText (), "Ready: press Match");
+	ASSERT_TRUE (controller->redo ());
+	EXPECT_EQ (panel->statusText (), matched);
+
+	// Learning a side again starts it over and forgets the fit made from the old one.
+	const double sourceSeconds = session ().learnedSeconds (Side::source);
+	press (Part::learnSource);
+	EXPECT_EQ (session ().learnedSeconds (Side::source), 0.0);
+	EXPECT_EQ (session ().lastFit (), nullptr);
+	play (Side::source, 0.25);
+	press (Part::learnSource);
+	EXPECT_LT (session ().learnedSeconds (Side::source), sourceSeconds - 0.1) << "nothing added to the old average";
+	EXPECT_EQ (panel->statusText (), "Ready: press Match");
+
+	// A fit the closing editor dropped is said to be dropped, not shown as the last one.
+	press (Part::match);
+	waitForFit ();
+	ASSERT_NE (session ().lastFit (), nullptr);
+	press (Part::match);
+	ASSERT_TRUE (session ().isFitting ());
+	closeEditor ();
+	openEditor ();
+	waitForFit ();
+	EXPECT_EQ (session ().lastFit (), nullptr);
+	EXPECT_EQ (panel->statusText (), "The editor closed during the match: press Match again");
+}
+
+TEST_F (MatchPanelTest, HandlesUnderTheDrawerStayInReachAndNamelessThere)
+{
+	press (Part::toggle);
+	// MF1's handle in the drawer's empty lower right corner.
+	const CRect drawer = panel->getViewSize ();
+	const CPoint spot (drawer.right - 20., drawer.bottom - 12.);
+	controller->setParamNormalized (ParamIds::frequency (1), display->frequencyValueAt (1, spot.x));
+	controller->setParamNormalized (ParamIds::gain (1), display->gainValueAt (1, spot.y));
+	editor->getFrame ()->render ();
+	const CPoint centre = display->handleCentre (1);
+	ASSERT_TRUE (drawer.pointInside (centre));
+	for (const HandleLabel& label : display->getHandleLabels ())
+		for (const int band : label.handles)
+			EXPECT_NE (band, 1) << "a label stranded away from a handle in the drawer";
+
+	// A drag on it moves the band, as on the open plot.
+	const double frequency = controller->getParamNormalized (ParamIds::frequency (1));
+	CPoint from = display->translateToFrame (centre);
+	CPoint to = from + CPoint (-40., 0.);
+	editor->getFrame ()->onMouseDown (from, CButtonState (kLButton));
+	editor->getFrame ()->onMouseMoved (to, CButtonState (kLButton));
+	editor->getFrame ()->onMouseUp (to, CButtonState (kLButton));
+	EXPECT_LT (controller->getParamNormalized (ParamIds::frequency (1)), frequency);
+	ASSERT_FALSE (handler.calls.empty ());
+	EXPECT_EQ (handler.calls.front (), "b" + std::to_string (ParamIds::frequency (1)));
+	EXPECT_EQ (session ().learningSide (), std::nullopt) << "the drag pressed no button under it";
+	EXPECT_TRUE (panel->isOpen ());
+}
+
 TEST_F (MatchPanelTest, WithoutAnAnalyzerThePanelSaysWhyItCannotLearn)
 {
 	closeEditor ();

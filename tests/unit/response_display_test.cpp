@@ -665,26 +665,97 @@ TEST_F (ResponseDisplay, HoveringAHandleShowsTheReadoutUntilThePointerLeaves)
 {
 	set (ParamIds::gain (2), 0.4);
 	frame ().render ();
+	EXPECT_TRUE (display->getReadoutBox ().isEmpty ());
 	const PixelBuffer& pixels = frame ().getPixelBuffer ();
-	const CPoint handle = handleInFrame (2);
-	// The read-out stands beside the handle, to its right where there is room.
-	const CRect beside (handle.x + KvResponseDisplay::kGrabRadius + 6., handle.y - 22., handle.x + 120., handle.y - 12.);
+	moveTo (handleInFrame (2), 0);
+	frame ().render ();
+	const CRect box = display->getReadoutBox ();
+	ASSERT_FALSE (box.isEmpty ());
+	// Beside its handle.
+	const CPoint centre = display->handleCentre (2);
+	EXPECT_LE (gapBetween (box, CRect (centre, CPoint ()).extend (KvResponseDisplay::kHandleRadius, KvResponseDisplay::kHandleRadius)),
+	           KvResponseDisplay::kGrabRadius);
+	const CRect inFrame (display->translateToFrame (box.getTopLeft ()), box.getSize ());
 	auto snapshot = [&] {
 		std::vector<uint32_t> area;
-		for (int y = int (beside.top); y < int (beside.bottom); ++y)
-			for (int x = int (beside.left); x < int (beside.right); ++x)
+		for (int y = int (inFrame.top) + 1; y < int (inFrame.bottom) - 1; ++y)
+			for (int x = int (inFrame.left) + 1; x < int (inFrame.right) - 1; ++x)
 				area.push_back (pixels.getPixel (x, y));
 		return area;
 	};
-	const auto plain = snapshot ();
-
-	moveTo (handle, 0);
-	frame ().render ();
-	EXPECT_NE (snapshot (), plain);
+	const auto shown = snapshot ();
 	moveTo (CPoint (display->getFrameRect ().left + 100., display->getFrameRect ().bottom + 40.), 0);
 	frame ().render ();
-	EXPECT_EQ (snapshot (), plain);
+	EXPECT_TRUE (display->getReadoutBox ().isEmpty ());
+	EXPECT_NE (snapshot (), shown);
 	EXPECT_TRUE (handler.calls.empty ()) << "hovering edits nothing";
+}
+
+TEST_F (ResponseDisplay, ReadoutNamesLegendAndCurveStayClearOfEachOther)
+{
+	auto* analyzer = dynamic_cast<KvAnalyzerDisplay*> (display);
+	ASSERT_NE (analyzer, nullptr);
+	const CRect legend (analyzer->switchRect ().left, analyzer->switchRect ().top, analyzer->switchRect ().right + 230.,
+	                    analyzer->switchRect ().bottom);
+	struct Case
+	{
+		const char* name;
+		std::function<void ()> settings;
+	};
+	const Case cases[] = {
+	    {"defaults", [] {}},
+	    {"MF3 and MF4 boosted close together, LF cut", [&] {
+		     set (ParamIds::gain (3), 0.75);
+		     set (ParamIds::gain (4), 0.7);
+		     set (ParamIds::frequency (4), 0.55);
+		     set (ParamIds::gain (0), 0.3);
+	     }},
+	    {"HF boosted at the top right", [&] {
+		     set (ParamIds::gain (5), 1.0);
+		     set (ParamIds::frequency (5), 1.0);
+	     }},
+	    {"LF up at the low end, under the legend", [&] {
+		     set (ParamIds::gain (0), 0.95);
+		     set (ParamIds::frequency (0), 0.1);
+	     }},
+	};
+	for (const double zoom : {1.0, 2.0})
+	{
+		editor->setZoomFactor (zoom);
+		for (const Case& test : cases)
+		{
+			for (const ParamSpec& entry : parameterTable ())
+				set (entry.id, controller->getParameterObject (entry.id)->getInfo ().defaultNormalizedValue);
+			test.settings ();
+			frame ().render ();
+			// Labels keep off the curve where a place near their handles allows, as every one
+			// here does.
+			const std::vector<CPoint> curve = display->curvePoints ();
+			for (const HandleLabel& label : display->getHandleLabels ())
+				EXPECT_FALSE (curveCrosses (label.box, curve)) << test.name << ", zoom " << zoom << ": the curve runs through "
+				                                              << label.handles.front () << "'s label";
+			for (int band = 0; band < kNumBands; ++band)
+			{
+				SCOPED_TRACE (std::string (test.name) + ", zoom " + std::to_string (zoom) + ", band " + std::to_string (band));
+				moveTo (handleInFrame (band), 0);
+				frame ().render ();
+				const CRect readout = display->getReadoutBox ();
+				ASSERT_FALSE (readout.isEmpty ());
+				EXPECT_FALSE (readout.rectOverlap (legend)) << "the read-out covers the legend";
+				for (const HandleLabel& label : display->getHandleLabels ())
+					EXPECT_FALSE (readout.rectOverlap (label.box)) << "the read-out covers the label of " << label.handles.front ();
+				for (int other = 0; other < kNumBands; ++other)
+				{
+					const CPoint centre = display->handleCentre (other);
+					if (other != band)
+						EXPECT_FALSE (readout.rectOverlap (CRect (centre, CPoint ()).extend (KvResponseDisplay::kHandleRadius,
+						                                                                         KvResponseDisplay::kHandleRadius)))
+						    << "the read-out covers handle " << other;
+				}
+				moveTo (CPoint (), 0);
+			}
+		}
+	}
 }
 
 } // namespace

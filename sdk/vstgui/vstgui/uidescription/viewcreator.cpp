@@ -137,6 +137,13 @@ void applyOnOffButton (COnOffButton& button, const UIAttributes& a, const IUIDes
 	withColor (a, "on-color", d, [&] (const CColor& c) { button.setOnColor (c); });
 	withColor (a, "off-color", d, [&] (const CColor& c) { button.setOffColor (c); });
 	withColor (a, "frame-color", d, [&] (const CColor& c) { button.setFrameColor (c); });
+	if (const std::string* title = a.getAttributeValue ("title"))
+		button.setTitle (*title);
+	if (const std::string* name = a.getAttributeValue ("font"))
+		if (const CFontDesc* font = d.getFont (name->c_str ()))
+			button.setFont (*font);
+	withColor (a, "text-color", d, [&] (const CColor& c) { button.setTextColor (c); });
+	withColor (a, "text-color-highlighted", d, [&] (const CColor& c) { button.setTextColorHighlighted (c); });
 }
 
 void applyParamDisplay (CParamDisplay& display, const UIAttributes& a, const IUIDescription& d)

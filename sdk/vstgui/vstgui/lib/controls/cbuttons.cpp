@@ -36,6 +36,30 @@ void COnOffButton::setFrameColor (const CColor& color)
 	invalid ();
 }
 
+void COnOffButton::setTitle (const std::string& utf8Title)
+{
+	title = utf8Title;
+	invalid ();
+}
+
+void COnOffButton::setFont (const CFontDesc& newFont)
+{
+	font = newFont;
+	invalid ();
+}
+
+void COnOffButton::setTextColor (const CColor& color)
+{
+	textColor = color;
+	invalid ();
+}
+
+void COnOffButton::setTextColorHighlighted (const CColor& color)
+{
+	textColorHighlighted = color;
+	invalid ();
+}
+
 void COnOffButton::draw (CDrawContext* context)
 {
 	const CRect& size = getViewSize ();
@@ -49,6 +73,11 @@ void COnOffButton::draw (CDrawContext* context)
 	context->setFrameColor (frameColor);
 	context->setLineWidth (1.);
 	context->drawRoundRect (size, radius, kDrawFilledAndStroked);
+	if (title.empty ())
+		return;
+	context->setFont (font);
+	context->setFontColor (isOn () ? textColorHighlighted : textColor);
+	context->drawString (title, size, kCenterText);
 }
 
 CMouseEventResult COnOffButton::onMouseDown (CPoint&, const CButtonState& buttons)

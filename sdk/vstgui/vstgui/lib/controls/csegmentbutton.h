@@ -24,6 +24,7 @@ public:
 	void setSelectedSegment (int32_t index);
 
 	void setFont (const CFontDesc& newFont);
+	const CFontDesc& getFont () const { return font; }
 	void setTextColor (const CColor& color);
 	void setTextColorHighlighted (const CColor& color);
 	void setFrameColor (const CColor& color);

@@ -29,6 +29,7 @@ public:
 	void setStyle (Style newStyle) { style = newStyle; }
 	Style getStyle () const { return style; }
 	void setFont (const CFontDesc& newFont);
+	const CFontDesc& getFont () const { return font; }
 	void setTextColor (const CColor& color);
 	void setTextColorHighlighted (const CColor& color);
 	void setFrameColor (const CColor& color);
