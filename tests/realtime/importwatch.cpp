@@ -122,7 +122,7 @@ constexpr uint8_t kStubRestores[] = {
 constexpr size_t kStubLength = sizeof kStubSaves + 4 + sizeof kStubCall + 8 + sizeof kStubRestores + 8;
 constexpr size_t kStubStride = (kStubLength + 15) & ~size_t (15);
 
-uint8_t* writeStub (uint8_t* at, uint32_t index, uintptr_t target)
+void writeStub (uint8_t* at, uint32_t index, uintptr_t target)
 {
 	const auto append = [&at] (const void* bytes, size_t count) {
 		std::memcpy (at, bytes, count);
@@ -135,7 +135,6 @@ uint8_t* writeStub (uint8_t* at, uint32_t index, uintptr_t target)
 	append (&counter, sizeof counter);
 	append (kStubRestores, sizeof kStubRestores);
 	append (&target, sizeof target);
-	return at;
 }
 
 bool isCode (uintptr_t address)
