@@ -4,7 +4,7 @@
 // passes it on: the malloc family to glibc's __libc_* functions, which need no lookup (a lookup
 // may allocate), operator new and delete to the same, everything else to the definition found
 // next after this library, looked up on first use.
-#include "interposer.h"
+#include "watch.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -69,9 +69,20 @@ unsigned long violationCount (Category category)
 	return tallies[static_cast<int> (category)].calls.load (std::memory_order_relaxed);
 }
 
-const char* firstViolation (Category category)
+void printViolations ()
 {
-	return tallies[static_cast<int> (category)].first;
+	for (int i = 0; i < kCategoryCount; ++i)
+	{
+		const Tally& tally = tallies[i];
+		const unsigned long count = tally.calls.load (std::memory_order_relaxed);
+		printf ("%-12s %lu%s%s\n", categoryName (static_cast<Category> (i)), count,
+		        count ? ", first: " : "", tally.first);
+	}
+}
+
+bool watchModule (const void*, std::string&)
+{
+	return true;
 }
 
 namespace {

@@ -1,9 +1,12 @@
 // realtime_check: plays a seeded program of blocks through a VST3 plug-in on an audio thread
 // of its own while the main thread saves and loads states, then reports every allocation, lock,
-// wait and system call that the plug-in's process made. Only the process call is armed: the
-// host's own work (changes, buffers, input) is done before arming.
+// wait and system call that the plug-in's process made, as the platform's watch (watch.h) saw
+// them. Only the process call is armed: the host's own work (changes, buffers, input) is done
+// before arming. The same source builds for Linux and Windows, where the audio thread is a
+// Windows thread (std::thread on winpthreads), so that the runtime's per-thread set-up happens
+// where it would in a host.
 #include "blockprogram.h"
-#include "interposer.h"
+#include "watch.h"
 
 #include "parametersettings.h"
 #include "plugininstance.h"
@@ -175,9 +178,9 @@ struct Player
 			const uint64 allChannels = (uint64 (1) << buffers.channels ()) - 1;
 			const uint64 silenceFlags = block.amplitude == 0.0 ? allChannels : 0;
 			Vst::ProcessData& data = buffers.data (block.frames, &block.changes, silenceFlags);
-			kvrt::armed = true;
+			kvrt::setArmed (true);
 			const tresult result = plugin.processor ()->process (data);
-			kvrt::armed = false;
+			kvrt::setArmed (false);
 			refused += result != kResultOk;
 			played.fetch_add (1, std::memory_order_release);
 		}
@@ -228,28 +231,10 @@ void workWhilePlaying (kvhost::PluginInstance& plugin, const Player& player,
 	}
 }
 
-const char* categoryName (Category category)
-{
-	switch (category)
-	{
-		case Category::allocation: return "allocation";
-		case Category::lock: return "lock";
-		case Category::wait: return "wait";
-		case Category::systemCall: return "system call";
-	}
-	return "";
-}
-
-/** One line per category; true when the counts are what the mode expects. */
+/** What the watch counted; true when the counts are what the mode expects. */
 bool reportViolations (bool expectViolations)
 {
-	for (int i = 0; i < kvrt::kCategoryCount; ++i)
-	{
-		const auto category = static_cast<Category> (i);
-		const unsigned long count = kvrt::violationCount (category);
-		std::printf ("%-12s %lu%s%s\n", categoryName (category), count, count ? ", first: " : "",
-		             kvrt::firstViolation (category));
-	}
+	kvrt::printViolations ();
 	const auto seen = [] (Category category) { return kvrt::violationCount (category) != 0; };
 	if (expectViolations)
 		return seen (Category::allocation) && seen (Category::lock) &&
@@ -263,6 +248,9 @@ bool runCheck (const Options& options)
 	std::string error;
 	auto module = kvhost::PluginModule::load (options.bundle, error);
 	if (!module)
+		return fail (error);
+	// Before any object of the plug-in exists.
+	if (!kvrt::watchModule (module->symbol ("GetPluginFactory"), error))
 		return fail (error);
 	auto plugin = kvhost::PluginInstance::create (module->factory (), error);
 	if (!plugin)
