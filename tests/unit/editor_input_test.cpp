@@ -48,6 +48,7 @@ constexpr Vst::ParamID kGainMF2 = gain (2);
 constexpr Vst::ParamID kFreqMF2 = frequency (2);
 
 // Keys as a host forwards them (the VST3 SDK's numbering).
+constexpr int16 kKeyTab = 2;
 constexpr int16 kKeyReturn = 4;
 constexpr int16 kKeyEscape = 6;
 constexpr int16 kKeyUp = 12;
@@ -334,6 +335,38 @@ TEST_F (EditorInput, EnterAppliesTypedTextAsOneEdit)
 		EXPECT_EQ (host->log, oneEdit (c.id));
 		EXPECT_EQ (host->lastValue, controller->getParamNormalized (c.id));
 	}
+}
+
+// Tab applies the typed value and opens the next value box of the column (Gain, Freq, Q),
+// Shift+Tab the one before; each value is one edit.
+TEST_F (EditorInput, TabAppliesTheValueAndOpensTheNextValueBox)
+{
+	auto* gainBox = find<CTextEdit> (kGainMF2);
+	auto* freqBox = find<CTextEdit> (kFreqMF2);
+	auto* qBox = find<CTextEdit> (q (2));
+	ASSERT_TRUE (gainBox && freqBox && qBox);
+	click (*freqBox);
+	type ("1k");
+	EXPECT_EQ (view->onKeyDown (0, kKeyTab, 0), kResultTrue);
+	EXPECT_NEAR (plain (kFreqMF2), 1000.0, 1e-6);
+	EXPECT_FALSE (freqBox->isEditing ());
+	EXPECT_TRUE (qBox->isEditing ());
+	type ("3");
+	EXPECT_EQ (view->onKeyDown (0, kKeyTab, kShiftKey), kResultTrue);
+	EXPECT_NEAR (plain (q (2)), 3.0, 1e-6);
+	EXPECT_TRUE (freqBox->isEditing ());
+	EXPECT_EQ (view->onKeyDown (0, kKeyTab, kShiftKey), kResultTrue);
+	EXPECT_TRUE (gainBox->isEditing ());
+	type ("4");
+	EXPECT_EQ (view->onKeyDown (0, kKeyReturn, 0), kResultTrue);
+	EXPECT_NEAR (plain (kGainMF2), 4.0, 1e-6);
+	std::vector<std::string> expected = oneEdit (kFreqMF2);
+	for (const auto id : {q (2), kFreqMF2, kGainMF2})
+	{
+		const std::vector<std::string> edit = oneEdit (id);
+		expected.insert (expected.end (), edit.begin (), edit.end ());
+	}
+	EXPECT_EQ (host->log, expected);
 }
 
 TEST_F (EditorInput, EscapeAClickElsewhereAndRefusedTextLeaveTheValue)

@@ -236,7 +236,9 @@ TEST_P (EditorWindowTest, ValueBoxFieldsEditAtTheCaretAndTabMovesOn)
 	ASSERT_EQ (std::system ("xdotool sleep 0.2 key Left sleep 0.2 type .5"), 0);
 	ASSERT_EQ (std::system ("xdotool sleep 0.2 key Home sleep 0.2 key shift+End sleep 0.2 key Delete sleep 0.2 type 1.5k"), 0);
 	ASSERT_EQ (std::system ("xdotool sleep 0.2 key Left sleep 0.2 key BackSpace sleep 0.2 type 2"), 0);
-	ASSERT_EQ (std::system ("xdotool sleep 0.3 key Tab sleep 0.5 type 3 sleep 0.3 key Return"), 0);
+	// Separate xdotool runs for Tab and what follows: in one run the keys after the move to the
+	// next field went astray.
+	ASSERT_EQ (std::system ("sleep 0.3; xdotool key Tab; sleep 0.5; xdotool type 3; sleep 0.3; xdotool key Return"), 0);
 	ASSERT_TRUE (reference.typeValue (kFreqMF2, "1.2k"));
 	ASSERT_TRUE (reference.typeValue (kQMF2, "3"));
 	const double frequency = reference.param (kFreqMF2);
@@ -246,7 +248,8 @@ TEST_P (EditorWindowTest, ValueBoxFieldsEditAtTheCaretAndTabMovesOn)
 
 	// Shift+Tab from the frequency goes back to MF2's Gain.
 	firstLine = session.process ().lines ().size ();
-	ASSERT_EQ (xdotoolAt (box, session.screen, "click 1 sleep 0.5 key shift+Tab sleep 0.5 type 4 sleep 0.3 key Return"), 0);
+	ASSERT_EQ (xdotoolAt (box, session.screen, "click 1"), 0);
+	ASSERT_EQ (std::system ("sleep 0.5; xdotool key shift+Tab; sleep 0.5; xdotool type 4; sleep 0.3; xdotool key Return"), 0);
 	ASSERT_TRUE (reference.typeValue (kGainMF2, "4"));
 	const double gain = reference.param (kGainMF2);
 	EXPECT_NEAR (session.awaitSettledEdit (kGainMF2, gain, firstLine), gain, 1e-12);
@@ -266,8 +269,9 @@ TEST_P (EditorWindowTest, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoes)
 	ASSERT_GE (box.x, 0.);
 	const double before = reference.param (kFreqMF2);
 
+	// (Ctrl alone is a key of its own, which the host keeps as well.)
 	ASSERT_EQ (xdotoolAt (box, session.screen, "sleep 0.3 key ctrl+z"), 0);
-	EXPECT_EQ (session.process ().waitFor ("hostKey"), "hostKey z");
+	EXPECT_EQ (session.process ().waitFor ("hostKey z"), "hostKey z");
 
 	size_t firstLine = session.process ().lines ().size ();
 	ASSERT_EQ (xdotoolAt (box, session.screen, "click 1 sleep 0.5 type 2.5k"), 0);
@@ -290,11 +294,11 @@ TEST_P (EditorWindowTest, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoes)
 		ASSERT_EQ (std::system ((std::string ("xdotool sleep 0.3 key ") + step.keys).c_str ()), 0);
 		EXPECT_NEAR (session.awaitSettledEdit (kFreqMF2, step.expected, firstLine), step.expected, 1e-12);
 	}
-	// The keys that stepped the history were the editor's: the host saw only the first Ctrl+Z.
-	int hostKeys = 0;
+	// The letters that stepped the history were the editor's: the host saw only the first Z.
+	int hostLetters = 0;
 	for (const std::string& line : session.process ().lines ())
-		hostKeys += line.rfind ("hostKey", 0) == 0;
-	EXPECT_EQ (hostKeys, 1);
+		hostLetters += line == "hostKey z" || line == "hostKey Z" || line == "hostKey y";
+	EXPECT_EQ (hostLetters, 1);
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 }
 
