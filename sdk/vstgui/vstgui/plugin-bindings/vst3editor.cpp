@@ -454,17 +454,24 @@ void VST3Editor::openContextMenu (Vst::ParamID id, const CPoint& where, std::vec
 	Vst::Parameter* parameter = controller ? controller->getParameterObject (id) : nullptr;
 	if (!parameter)
 		return;
-	// The actions may come after the menu closes, from a host that runs it later: they hold the
-	// editor, and do nothing once its frame has gone.
-	IPtr<VST3Editor> self (this);
 	const Vst::ParamValue defaultValue = parameter->getInfo ().defaultNormalizedValue;
+	// The editor's own menu lives in the frame and goes with it: its items need not hold the
+	// editor (which owns them).
+	std::vector<ParameterMenuItem> ownItems {
+	    {"Enter value\u2026", [this, id] { openTextEntry (id); }},
+	    {"Reset to default", [this, id, defaultValue] { performParameterEdit (id, defaultValue); }},
+	};
+	ownItems.insert (ownItems.end (), more.begin (), more.end ());
+
+	// The host's menu may run the actions after it closes: they hold the editor, and do nothing
+	// once the frame they were offered in has gone.
+	IPtr<VST3Editor> self (this);
 	ParameterMenuActions actions;
 	actions.resetToDefault = [self, id, defaultValue] {
 		if (self->frame)
 			self->performParameterEdit (id, defaultValue);
 	};
 	actions.enterValue = [self, id] { self->openTextEntry (id); };
-	// The view's own items act on views of this frame only.
 	for (ParameterMenuItem& item : more)
 		if (item.action)
 			item.action = [self, shownIn = frame, action = std::move (item.action)] {
@@ -477,12 +484,7 @@ void VST3Editor::openContextMenu (Vst::ParamID id, const CPoint& where, std::vec
 	if (popupParameterContextMenu (controller->getComponentHandler (), this, id, x, y, actions) || !frame)
 		return;
 	// No menu from the host: the same items in the editor's own menu.
-	std::vector<ParameterMenuItem> items;
-	items.push_back ({"Enter value\u2026", actions.enterValue});
-	items.push_back ({"Reset to default", actions.resetToDefault});
-	for (ParameterMenuItem& item : actions.more)
-		items.push_back (std::move (item));
-	ownMenu.popup (*frame, where, std::move (items),
+	ownMenu.popup (*frame, where, std::move (ownItems),
 	               [this, where] { return delegate ? delegate->createContextMenu (where, this) : nullptr; });
 }
 
