@@ -309,7 +309,7 @@ private:
 		static const Named named[] = {{VK_BACK, 1, "BackSpace"}, {VK_TAB, 2, "Tab"},     {VK_RETURN, 4, "Return"},
 		                              {VK_ESCAPE, 6, "Escape"},  {VK_SPACE, 7, "space"}, {VK_LEFT, 11, "Left"},
 		                              {VK_UP, 12, "Up"},         {VK_RIGHT, 13, "Right"}, {VK_DOWN, 14, "Down"},
-		                              {VK_DELETE, 22, "Delete"}};
+		                              {VK_END, 9, "End"},        {VK_HOME, 10, "Home"},   {VK_DELETE, 22, "Delete"}};
 		int16 code = 0;
 		std::string name;
 		for (const Named& key : named)
@@ -322,8 +322,9 @@ private:
 		const char16 typed = character >= 0x20 ? static_cast<char16> (std::towlower (character)) : 0;
 		if (name.empty ())
 			name = typed >= 0x20 && typed < 0x7F ? std::string (1, static_cast<char> (typed)) : "?";
+		// VST3 modifier flags (pluginterfaces/base/keycodes.h): Ctrl is the Command key, 4.
 		const int16 modifiers = static_cast<int16> ((GetKeyState (VK_SHIFT) < 0 ? 1 : 0) | (GetKeyState (VK_MENU) < 0 ? 2 : 0) |
-		                                            (GetKeyState (VK_CONTROL) < 0 ? 8 : 0));
+		                                            (GetKeyState (VK_CONTROL) < 0 ? 4 : 0));
 		const tresult used = message.message == WM_KEYDOWN ? view->onKeyDown (typed, code, modifiers)
 		                                                   : view->onKeyUp (typed, code, modifiers);
 		if (message.message == WM_KEYDOWN && used != kResultTrue)

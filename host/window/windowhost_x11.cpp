@@ -43,7 +43,8 @@ int16 virtualKeyOf (KeySym keysym)
 	switch (keysym)
 	{
 		case XK_BackSpace: return 1;
-		case XK_Tab: return 2;
+		case XK_Tab:
+		case XK_ISO_Left_Tab: return 2;  // Shift+Tab has a keysym of its own
 		case XK_Return: return 4;
 		case XK_Escape: return 6;
 		case XK_space: return 7;
@@ -59,10 +60,11 @@ int16 virtualKeyOf (KeySym keysym)
 	}
 }
 
-// The VST3 modifier flags: Shift 1, Alt 2, Ctrl 8.
+// The VST3 modifier flags (pluginterfaces/base/keycodes.h): Shift 1, Alt 2, and Ctrl as the
+// Command key 4, which is Ctrl everywhere but on a Mac.
 int16 modifiersOf (unsigned int state)
 {
-	return static_cast<int16> (((state & ShiftMask) ? 1 : 0) | ((state & Mod1Mask) ? 2 : 0) | ((state & ControlMask) ? 8 : 0));
+	return static_cast<int16> (((state & ShiftMask) ? 1 : 0) | ((state & Mod1Mask) ? 2 : 0) | ((state & ControlMask) ? 4 : 0));
 }
 
 class X11WindowHost : public WindowHost
@@ -288,12 +290,16 @@ private:
 	{
 		if (!view)
 			return;
+		// The character is the one the key types without Ctrl (with Ctrl X gives the control
+		// character, 0x1A for Z); Ctrl travels in the modifiers, as hosts pass Ctrl+Z.
+		XKeyEvent withoutControl = key;
+		withoutControl.state &= ~static_cast<unsigned int> (ControlMask);
 		char text[8] = {};
 		KeySym keysym = NoSymbol;
-		const int length = XLookupString (&key, text, sizeof (text) - 1, &keysym, nullptr);
+		const int length = XLookupString (&withoutControl, text, sizeof (text) - 1, &keysym, nullptr);
 		const int16 keyCode = virtualKeyOf (keysym);
 		const auto character = static_cast<char16> (length == 1 ? static_cast<unsigned char> (text[0]) : 0);
-		const char16 shown = character >= 0x20 ? character : 0;
+		const char16 shown = character >= 0x20 && character != 0x7F ? character : 0;
 		const tresult used = key.type == KeyPress ? view->onKeyDown (shown, keyCode, modifiersOf (key.state))
 		                                          : view->onKeyUp (shown, keyCode, modifiersOf (key.state));
 		if (key.type == KeyPress && used != kResultTrue)

@@ -183,6 +183,8 @@ public:
 	    handle's Gain; the editor finds its bound controls itself. */
 	bool findParameter (const VSTGUI::CPoint& pos, Vst::ParamID& paramID,
 	                    VSTGUI::VST3Editor* editor) override;
+	/** The editor's own context menu (where the host has none) in the preset menu's look. */
+	VSTGUI::COptionMenu* createContextMenu (const VSTGUI::CPoint& pos, VSTGUI::VST3Editor* editor) override;
 	/** Gives each knob the wheel step of its parameter. */
 	VSTGUI::CView* verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& attributes,
 	                           const VSTGUI::IUIDescription* description, VSTGUI::VST3Editor* editor) override;

@@ -19,6 +19,7 @@
 #include "vstgui/lib/controls/cknob.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 #include "vstgui/uidescription/iuidescription.h"
+#include "vstgui/uidescription/uidescription.h"
 #include "vstgui/uidescription/uiattributes.h"
 
 #if !defined(_WIN32)
@@ -143,13 +144,17 @@ KvPresetBar::Style presetBarStyle (const VSTGUI::IUIDescription* description)
 	return style;
 }
 
-// Ctrl with a letter arrives as the letter or, from some hosts, as its control character.
+// Ctrl (Command on a Mac) with a letter arrives as the letter in either case (Shift or Caps Lock)
+// with the modifier, or, from some hosts, as the control character the key types, which only
+// Ctrl makes.
 bool isControlLetter (const VSTGUI::VstKeyCode& code, char upper)
 {
 	const int32_t lower = upper - 'A' + 'a';
 	const int32_t controlCharacter = upper - 'A' + 1;
+	if (code.character == controlCharacter)
+		return true;
 	return (code.modifier & (VSTGUI::MODIFIER_CONTROL | VSTGUI::MODIFIER_COMMAND)) != 0 &&
-	       (code.character == upper || code.character == lower || code.character == controlCharacter);
+	       (code.character == upper || code.character == lower);
 }
 
 #if !defined(_WIN32)
@@ -207,6 +212,14 @@ int32_t PlugController::onKeyDown (const VSTGUI::VstKeyCode& code, VSTGUI::CFram
 int32_t PlugController::onKeyUp (const VSTGUI::VstKeyCode& /*code*/, VSTGUI::CFrame* /*frame*/)
 {
 	return -1;
+}
+
+VSTGUI::COptionMenu* PlugController::createContextMenu (const VSTGUI::CPoint& /*pos*/, VSTGUI::VST3Editor* editor)
+{
+	auto* menu = new (std::nothrow) VSTGUI::COptionMenu (VSTGUI::CRect ());
+	if (menu)
+		styleMenu (*menu, presetBarStyle (editor ? editor->getUIDescription () : nullptr));
+	return menu;
 }
 
 VSTGUI::CView* PlugController::verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& /*attributes*/,

@@ -38,6 +38,16 @@ CTextButton* makeButton (const std::string& title, const KvPresetBar::Style& sty
 
 } // namespace
 
+void styleMenu (COptionMenu& menu, const KvPresetBar::Style& style)
+{
+	menu.setFont (style.font);
+	menu.setFontColor (style.text);
+	menu.setBackColor (style.well);
+	menu.setFrameColor (style.frame);
+	menu.setSelectionColor (style.selection);
+	menu.setDimColor (style.dim);
+}
+
 KvPresetBar::KvPresetBar (const CRect& size, PlugController& controller, const Style& style)
 : CViewContainer (size), controller (controller), style (style),
   listener (Steinberg::owned (new ChangeListener ([this] { update (); })))
@@ -49,12 +59,7 @@ KvPresetBar::KvPresetBar (const CRect& size, PlugController& controller, const S
 	menu = new (std::nothrow) COptionMenu (CRect (), this);
 	if (menu)
 	{
-		menu->setFont (style.font);
-		menu->setFontColor (style.text);
-		menu->setBackColor (style.well);
-		menu->setFrameColor (style.frame);
-		menu->setSelectionColor (style.selection);
-		menu->setDimColor (style.dim);
+		styleMenu (*menu, style);
 		menu->registerOptionMenuListener (this);
 	}
 	nameField = new (std::nothrow) CTextEdit (CRect ());

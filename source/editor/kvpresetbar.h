@@ -99,4 +99,7 @@ private:
 	std::string pendingName;  // the name waiting for "Replace" or "Keep"
 };
 
+/** Gives a menu the bar's look: the preset menu's, and the editor's own context menu's. */
+void styleMenu (VSTGUI::COptionMenu& menu, const KvPresetBar::Style& style);
+
 } // namespace kv

@@ -41,10 +41,9 @@ class KvResponseDisplay : public VSTGUI::CView
 {
 public:
 	static constexpr int kNoBand = -1;
+	static constexpr const char* kBandNames[kNumBands] = {"LF", "MF1", "MF2", "MF3", "MF4", "HF"};
 	/** Shift divides a drag's movement by this. */
 	static constexpr double kFineDragDivisor = 10.0;
-	/** The normalized Q step of one wheel notch (a tenth with Shift), as a knob's default. */
-	static constexpr double kWheelStep = 0.1;
 	static constexpr double kHandleRadius = 7.0;
 	/** A press this close to a handle's centre grabs it. */
 	static constexpr double kGrabRadius = 11.0;

@@ -22,8 +22,6 @@ using Steinberg::Vst::ParamID;
 
 namespace {
 
-constexpr const char* kBandNames[kNumBands] = {"LF", "MF1", "MF2", "MF3", "MF4", "HF"};
-
 constexpr uint8_t kFillAlpha = 60;
 constexpr uint8_t kDimmedCurveAlpha = 90;    // the curve under Bypass
 constexpr uint8_t kDimmedHandleAlpha = 160;  // the handles under Bypass

@@ -3,12 +3,17 @@
 #include "editor/kvresponsedisplay.h"
 
 #include "controller/plugcontroller.h"
+#include "editor/wheelsteps.h"
 #include "params/parameters.h"
 
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/controls/cknob.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace kv {
 
@@ -43,9 +48,22 @@ bool KvResponseDisplay::openContextMenuAt (const CPoint& where)
 	ParamID id = 0;
 	CFrame* frame = getFrame ();
 	auto* editor = frame ? dynamic_cast<VST3Editor*> (frame->getEditor ()) : nullptr;
-	if (!editor || !parameterAt (where, id))
+	const int band = bandAt (where);
+	if (!editor || band == kNoBand || !parameterAt (where, id))
 		return false;
-	editor->openContextMenu (id, translateToFrame (where));
+	// The handle's band: its switch, and listening to it until chosen again (or another listen
+	// gesture ends it); greyed where no processor hears the request.
+	const std::string name = kBandNames[band];
+	const ParamID enabled = ParamIds::enabled (band);
+	const bool on = isSwitchOn (controller.getParamNormalized (enabled));
+	std::vector<ParameterMenuItem> more;
+	more.push_back ({"Switch " + name + (on ? " off" : " on"), [this, enabled, on] { editOnce (enabled, on ? 0.0 : 1.0); }});
+	const bool heard = controller.getListenedBand () == band;
+	std::function<void ()> listen;
+	if (controller.canListen ())
+		listen = [this, band, heard] { controller.listenTo (heard ? kNoListenBand : band); };
+	more.push_back ({heard ? "Stop listening to " + name : "Listen to " + name, listen});
+	editor->openContextMenu (id, translateToFrame (where), std::move (more));
 	return true;
 }
 
@@ -171,8 +189,12 @@ bool KvResponseDisplay::onWheel (const CPoint& where, const float& distance, con
 	const int band = bandAt (where);
 	if (band == kNoBand || !hasQ (band) || distance == 0.f)
 		return false;
+	// One notch is the Q knob's step, so the handle and the knob agree.
 	const ParamID id = ParamIds::q (band);
-	const double step = kWheelStep * ((buttons & kShift) ? 0.1 : 1.0);
+	const ParamSpec* entry = findParameter (id);
+	if (!entry)
+		return false;
+	const double step = wheelStep (*entry) * ((buttons & kShift) ? CKnob::kFineWheelFactor : 1.0);
 	editOnce (id, std::clamp (controller.getParamNormalized (id) + distance * step, 0.0, 1.0));
 	return true;
 }

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,72 @@ TEST_F (TextEditTest, TypingReplacesTheSelectionThenAddsAndBackspaceRemoves)
 	EXPECT_TRUE (listener.log.empty ());
 }
 
+// The caret keys, Shift selections, Backspace and Delete at the caret, and typing at the caret,
+// one step after the other from the opened field ("50 %", all selected).
+TEST_F (TextEditTest, TheCaretMovesSelectsAndEditsWhereItStands)
+{
+	struct Step
+	{
+		const char* action;
+		std::function<void ()> keys;
+		const char* text;
+		const char* selection;
+		size_t caret;
+	};
+	const auto key = [this] (uint8_t virt, uint8_t modifier = 0) {
+		return [this, virt, modifier] { EXPECT_EQ (press (virt, modifier), 1); };
+	};
+	const Step steps[] = {
+	    {"Left collapses the selection to its start", key (VKEY_LEFT), "50 %", "", 0},
+	    {"Left at the start stays", key (VKEY_LEFT), "50 %", "", 0},
+	    {"Right", key (VKEY_RIGHT), "50 %", "", 1},
+	    {"typing goes in at the caret", [this] { type (U"2"); }, "520 %", "", 2},
+	    {"Delete removes after the caret", key (VKEY_DELETE), "52 %", "", 2},
+	    {"Backspace removes before it", key (VKEY_BACK), "5 %", "", 1},
+	    {"End", key (VKEY_END), "5 %", "", 3},
+	    {"Delete at the end removes nothing", key (VKEY_DELETE), "5 %", "", 3},
+	    {"Shift+Left selects backwards", key (VKEY_LEFT, MODIFIER_SHIFT), "5 %", "%", 2},
+	    {"Shift+Home extends it to the start", key (VKEY_HOME, MODIFIER_SHIFT), "5 %", "5 %", 0},
+	    {"Shift+Right shrinks it", key (VKEY_RIGHT, MODIFIER_SHIFT), "5 %", " %", 1},
+	    {"Right collapses it to its end", key (VKEY_RIGHT), "5 %", "", 3},
+	    {"Left", key (VKEY_LEFT), "5 %", "", 2},
+	    {"Shift+End selects to the end", key (VKEY_END, MODIFIER_SHIFT), "5 %", "%", 3},
+	    {"typing replaces the selection", [this] { type (U"dB"); }, "5 dB", "", 4},
+	    {"Home", key (VKEY_HOME), "5 dB", "", 0},
+	    {"typing at the start", [this] { type (U"-"); }, "-5 dB", "", 1},
+	    {"Shift+Right selects a character", key (VKEY_RIGHT, MODIFIER_SHIFT), "-5 dB", "5", 2},
+	    {"Backspace removes the selection", key (VKEY_BACK), "- dB", "", 1},
+	    {"Home, then Backspace at the start removes nothing", [&] { key (VKEY_HOME) (); key (VKEY_BACK) (); }, "- dB", "", 0},
+	};
+	kvtest::mouseDown (*frame, {50, 20});
+	ASSERT_EQ (edit->getSelectedText (), "50 %");
+	for (const Step& step : steps)
+	{
+		SCOPED_TRACE (step.action);
+		step.keys ();
+		EXPECT_EQ (edit->getEditText (), step.text);
+		EXPECT_EQ (edit->getSelectedText (), step.selection);
+		EXPECT_EQ (edit->getCaretPosition (), step.caret);
+	}
+	EXPECT_EQ (press (VKEY_RETURN), 1);
+	EXPECT_THAT (committed, ElementsAre ("- dB"));
+}
+
+// A click in the open field puts the caret at the gap nearest to the pointer.
+TEST_F (TextEditTest, AClickInTheOpenFieldPlacesTheCaret)
+{
+	edit->setHoriAlign (kLeftText);
+	kvtest::mouseDown (*frame, {50, 20});
+	ASSERT_TRUE (edit->isTextSelected ());
+	kvtest::mouseDown (*frame, {11, 20});
+	EXPECT_FALSE (edit->isTextSelected ());
+	EXPECT_EQ (edit->getCaretPosition (), 0u);
+	kvtest::mouseDown (*frame, {105, 20});
+	EXPECT_EQ (edit->getCaretPosition (), 4u);
+	type (U"!");
+	EXPECT_EQ (edit->getEditText (), "50 %!");
+}
+
 TEST_F (TextEditTest, EnterCommitsEscapeAndAClickElsewhereCancel)
 {
 	kvtest::mouseDown (*frame, {50, 20});
@@ -161,6 +228,54 @@ TEST_F (TextEditTest, EnterCommitsEscapeAndAClickElsewhereCancel)
 	// The commit function decides; the field itself never changes the value.
 	EXPECT_TRUE (listener.log.empty ());
 	EXPECT_EQ (edit->getValue (), 0.5f);
+}
+
+// Tab commits and opens the next tab stop that is shown, Shift+Tab the previous one, wrapping
+// around; refused text keeps its field open; a field that is no tab stop keeps Tab to itself.
+TEST_F (TextEditTest, TabCommitsAndMovesBetweenTabStops)
+{
+	auto field = [this] (CCoord top) {
+		auto* added = new CTextEdit (CRect (10, top, 110, top + 8));
+		added->setCommitFunction ([this] (const std::string& text) {
+			committed.push_back (text);
+			return text != "bad";
+		});
+		frame->addView (added);
+		return added;
+	};
+	CTextEdit* second = field (40);
+	CTextEdit* hidden = field (50);
+	CTextEdit* third = field (60);
+	CTextEdit* notAStop = field (70);
+	for (CTextEdit* stop : {edit, second, hidden, third})
+		stop->setTabStop (true);
+	hidden->setVisible (false);
+
+	ASSERT_TRUE (edit->beginTextEditing ());
+	type (U"1");
+	EXPECT_EQ (press (VKEY_TAB), 1);
+	EXPECT_FALSE (edit->isEditing ());
+	EXPECT_TRUE (second->isEditing ());
+	EXPECT_EQ (frame->getFocusView (), second);
+	press (VKEY_TAB);
+	EXPECT_TRUE (third->isEditing ()) << "the hidden field is skipped";
+	press (VKEY_TAB);
+	EXPECT_TRUE (edit->isEditing ()) << "after the last, the first";
+	press (VKEY_TAB, MODIFIER_SHIFT);
+	EXPECT_TRUE (third->isEditing ()) << "Shift+Tab goes back, before the first to the last";
+	type (U"bad");
+	press (VKEY_TAB, MODIFIER_SHIFT);
+	EXPECT_TRUE (third->isEditing ()) << "refused text stays";
+	EXPECT_TRUE (third->showsError ());
+	ASSERT_EQ (committed.size (), 5u);
+	EXPECT_EQ (committed.front (), "1");
+	EXPECT_EQ (committed.back (), "bad");
+
+	press (VKEY_ESCAPE);
+	ASSERT_TRUE (notAStop->beginTextEditing ());
+	EXPECT_EQ (press (VKEY_TAB), 1);
+	EXPECT_TRUE (notAStop->isEditing ());
+	EXPECT_EQ (committed.size (), 5u);
 }
 
 TEST_F (TextEditTest, TheWindowHoldsTheKeyboardOnlyWhileAFieldIsOpen)
@@ -248,6 +363,15 @@ TEST (X11Keys, KeysymsInTheToolkitsTerms)
 	    {XK_BackSpace, 0, true, 0, VKEY_BACK, 0},
 	    {XK_Up, ShiftMask, true, 0, VKEY_UP, MODIFIER_SHIFT},
 	    {XK_KP_Down, 0, true, 0, VKEY_DOWN, 0},
+	    {XK_Left, 0, true, 0, VKEY_LEFT, 0},
+	    {XK_Right, ShiftMask, true, 0, VKEY_RIGHT, MODIFIER_SHIFT},
+	    {XK_Home, 0, true, 0, VKEY_HOME, 0},
+	    {XK_End, ShiftMask, true, 0, VKEY_END, MODIFIER_SHIFT},
+	    {XK_KP_Home, 0, true, 0, VKEY_HOME, 0},
+	    {XK_KP_End, 0, true, 0, VKEY_END, 0},
+	    {XK_Delete, 0, true, 0, VKEY_DELETE, 0},
+	    {XK_Tab, 0, true, 0, VKEY_TAB, 0},
+	    {XK_ISO_Left_Tab, ShiftMask, true, 0, VKEY_TAB, MODIFIER_SHIFT},  // what Shift+Tab gives
 	    {XK_s, ControlMask, true, 's', 0, MODIFIER_CONTROL},
 	    {XK_KP_5, 0, true, '5', 0, 0},
 	    {XK_KP_Decimal, 0, true, '.', 0, 0},

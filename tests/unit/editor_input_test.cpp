@@ -10,6 +10,7 @@
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/cknob.h"
+#include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/controls/csegmentbutton.h"
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/vstguiinit.h"
@@ -47,6 +48,7 @@ constexpr Vst::ParamID kGainMF2 = gain (2);
 constexpr Vst::ParamID kFreqMF2 = frequency (2);
 
 // Keys as a host forwards them (the VST3 SDK's numbering).
+constexpr int16 kKeyTab = 2;
 constexpr int16 kKeyReturn = 4;
 constexpr int16 kKeyEscape = 6;
 constexpr int16 kKeyUp = 12;
@@ -242,6 +244,31 @@ protected:
 		frame ().onMouseUp (where, CButtonState (buttons));
 	}
 
+	/** The titles of the editor's own menu while it is open; empty while it is closed. */
+	std::vector<std::string> ownMenuEntries ()
+	{
+		std::vector<std::string> titles;
+		const COptionMenu* menu = editor->getOwnMenu ().getMenu ();
+		for (int32_t i = 0; menu && menu->isPopupOpen () && i < menu->getNbEntries (); ++i)
+			titles.push_back (menu->getEntry (i).getTitle ());
+		return titles;
+	}
+
+	/** Clicks the entry of the editor's open menu; false when it shows no such enabled entry. */
+	bool chooseInOwnMenu (const std::string& title)
+	{
+		const COptionMenu* menu = editor->getOwnMenu ().getMenu ();
+		for (int32_t i = 0; menu && menu->isPopupOpen () && i < menu->getNbEntries (); ++i)
+			if (menu->getEntry (i).getTitle () == title && menu->getEntry (i).isEnabled ())
+			{
+				CPoint where = menu->getEntryRect (i).getCenter ();
+				frame ().onMouseDown (where, CButtonState (kLButton));
+				frame ().onMouseUp (where, CButtonState (kLButton));
+				return true;
+			}
+		return false;
+	}
+
 	void hover (CView& view)
 	{
 		CPoint where = view.getFrameRect ().getCenter ();
@@ -310,6 +337,38 @@ TEST_F (EditorInput, EnterAppliesTypedTextAsOneEdit)
 	}
 }
 
+// Tab applies the typed value and opens the next value box of the column (Gain, Freq, Q),
+// Shift+Tab the one before; each value is one edit.
+TEST_F (EditorInput, TabAppliesTheValueAndOpensTheNextValueBox)
+{
+	auto* gainBox = find<CTextEdit> (kGainMF2);
+	auto* freqBox = find<CTextEdit> (kFreqMF2);
+	auto* qBox = find<CTextEdit> (q (2));
+	ASSERT_TRUE (gainBox && freqBox && qBox);
+	click (*freqBox);
+	type ("1k");
+	EXPECT_EQ (view->onKeyDown (0, kKeyTab, 0), kResultTrue);
+	EXPECT_NEAR (plain (kFreqMF2), 1000.0, 1e-6);
+	EXPECT_FALSE (freqBox->isEditing ());
+	EXPECT_TRUE (qBox->isEditing ());
+	type ("3");
+	EXPECT_EQ (view->onKeyDown (0, kKeyTab, kShiftKey), kResultTrue);
+	EXPECT_NEAR (plain (q (2)), 3.0, 1e-6);
+	EXPECT_TRUE (freqBox->isEditing ());
+	EXPECT_EQ (view->onKeyDown (0, kKeyTab, kShiftKey), kResultTrue);
+	EXPECT_TRUE (gainBox->isEditing ());
+	type ("4");
+	EXPECT_EQ (view->onKeyDown (0, kKeyReturn, 0), kResultTrue);
+	EXPECT_NEAR (plain (kGainMF2), 4.0, 1e-6);
+	std::vector<std::string> expected = oneEdit (kFreqMF2);
+	for (const auto id : {q (2), kFreqMF2, kGainMF2})
+	{
+		const std::vector<std::string> edit = oneEdit (id);
+		expected.insert (expected.end (), edit.begin (), edit.end ());
+	}
+	EXPECT_EQ (host->log, expected);
+}
+
 TEST_F (EditorInput, EscapeAClickElsewhereAndRefusedTextLeaveTheValue)
 {
 	auto* box = find<CTextEdit> (kGainMF2);
@@ -345,7 +404,7 @@ TEST_F (EditorInput, EscapeAClickElsewhereAndRefusedTextLeaveTheValue)
 		// The field stays open in the error colour, its text selected for retyping.
 		EXPECT_TRUE (box->isEditing ());
 		EXPECT_TRUE (box->showsError ());
-		EXPECT_TRUE (box->isTextSelected ());
+		EXPECT_EQ (box->getSelectedText (), garbage);
 		view->onKeyDown (0, kKeyEscape, 0);
 	}
 	EXPECT_EQ (controller->getParamNormalized (kGainMF2), before);
@@ -523,16 +582,32 @@ TEST_F (EditorInput, TheEditorsMenuItemsResetAndOpenTheField)
 	EXPECT_EQ (box->getEditText (), "0.0 dB");
 }
 
-TEST_F (EditorInput, WithoutHostMenusRightClickOpensTheField)
+// Where the host offers no menu (IComponentHandler3), a right click opens the editor's own at
+// the pointer, with the same items; nothing asks the host.
+TEST_F (EditorInput, WithoutHostMenusRightClickOpensTheEditorsOwnMenu)
 {
 	close ();
 	open (false);
-	click (*find<CKnob> (kFreqMF2), kRButton);
+	controller->setParamNormalized (kFreqMF2, 0.9);
+	CKnob* knob = find<CKnob> (kFreqMF2);
+	click (*knob, kRButton);
+	EXPECT_EQ (ownMenuEntries (), (std::vector<std::string> {"Enter value\u2026", "Reset to default"}));
+	const CPoint centre = knob->getFrameRect ().getCenter ();
+	const CRect first = editor->getOwnMenu ().getMenu ()->getEntryRect (0);
+	EXPECT_NEAR (first.left, centre.x, 2.);
+	EXPECT_NEAR (first.top, centre.y, 3.);
+	EXPECT_TRUE (host->log.empty ()) << "the right click itself changes nothing";
+	ASSERT_TRUE (chooseInOwnMenu ("Reset to default"));
+	EXPECT_EQ (controller->getParamNormalized (kFreqMF2), controller->getParameterObject (kFreqMF2)->getInfo ().defaultNormalizedValue);
+	EXPECT_EQ (host->log, oneEdit (kFreqMF2));
+	EXPECT_TRUE (ownMenuEntries ().empty ());
+
 	auto* box = find<CTextEdit> (kFreqMF2);
+	click (*box, kRButton);
+	ASSERT_TRUE (chooseInOwnMenu ("Enter value\u2026"));
 	EXPECT_TRUE (box->isEditing ());
 	EXPECT_TRUE (box->isTextSelected ());
 	EXPECT_TRUE (host->askedIds.empty ());
-	EXPECT_TRUE (host->log.empty ());
 	// Reachable by parameter from anywhere in the editor, for views that show no value box.
 	view->onKeyDown (0, kKeyEscape, 0);
 	EXPECT_TRUE (editor->openTextEntry (kGainMF2));
@@ -540,8 +615,8 @@ TEST_F (EditorInput, WithoutHostMenusRightClickOpensTheField)
 	EXPECT_FALSE (editor->openTextEntry (kv::ParamIds::kBypass));
 }
 
-// A curve handle stands for its band's Gain: the host's menu, its parameter finder and, without
-// host menus, the Gain's text field.
+// A curve handle stands for its band's Gain: the host's menu and its parameter finder; its menu
+// (the host's or, without host menus, the editor's own) also switches the band and listens to it.
 TEST_F (EditorInput, CurveHandlesOfferTheirGainsMenu)
 {
 	kv::KvResponseDisplay* display = nullptr;
@@ -559,19 +634,37 @@ TEST_F (EditorInput, CurveHandlesOfferTheirGainsMenu)
 	ASSERT_EQ (editor->findParameter (int32 (handle.x), int32 (handle.y), found), kResultTrue);
 	EXPECT_EQ (found, gain (band));
 
-	frame ().onMouseDown (handle, CButtonState (kRButton));
-	frame ().onMouseUp (handle, CButtonState (kRButton));
+	const auto rightClick = [&] {
+		frame ().onMouseDown (handle, CButtonState (kRButton));
+		frame ().onMouseUp (handle, CButtonState (kRButton));
+	};
+	rightClick ();
 	EXPECT_EQ (host->askedIds, std::vector<long> {long (gain (band))});
 	ASSERT_TRUE (host->menu);
 	EXPECT_TRUE (host->menu->choose ("Reset to default"));
 	EXPECT_EQ (host->log, oneEdit (gain (band)));
+	host->log.clear ();
+	rightClick ();
+	EXPECT_TRUE (host->menu->choose ("Switch LF off"));
+	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::enabled (band)), 0.);
+	EXPECT_EQ (host->log, oneEdit (kv::ParamIds::enabled (band)));
 
 	close ();
 	open (false);
-	frame ().onMouseDown (handle, CButtonState (kRButton));
-	frame ().onMouseUp (handle, CButtonState (kRButton));
+	rightClick ();
+	// No processor is connected here to hear a band: listening is offered, greyed.
+	EXPECT_EQ (ownMenuEntries (),
+	           (std::vector<std::string> {"Enter value\u2026", "Reset to default", "Switch LF off", "Listen to LF"}));
+	EXPECT_FALSE (chooseInOwnMenu ("Listen to LF"));
+	ASSERT_TRUE (chooseInOwnMenu ("Switch LF off"));
+	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::enabled (band)), 0.);
+	rightClick ();
+	ASSERT_TRUE (chooseInOwnMenu ("Switch LF on"));
+	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::enabled (band)), 1.);
+	rightClick ();
+	ASSERT_TRUE (chooseInOwnMenu ("Enter value\u2026"));
 	EXPECT_TRUE (find<CTextEdit> (gain (band))->isEditing ());
-	EXPECT_TRUE (host->log.empty ());
+	EXPECT_EQ (host->log, twoEdits (kv::ParamIds::enabled (band)));
 }
 
 // ---------------------------------------------------------------------------------------------

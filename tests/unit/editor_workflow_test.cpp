@@ -33,8 +33,11 @@ using namespace Steinberg;
 using namespace VSTGUI;
 namespace fs = std::filesystem;
 
-constexpr int16 kControl = 1 << 3;  // KeyModifier kControlKey
+// The SDK's key numbering (pluginterfaces/base/keycodes.h).
 constexpr int16 kShift = 1 << 0;    // KeyModifier kShiftKey
+constexpr int16 kCommand = 1 << 2;  // KeyModifier kCommandKey: Ctrl on Windows and Linux, Command on a Mac
+constexpr int16 kKeyY = 128 + ('Y' - '0');  // VirtualKeyCodes: letters from VKEY_FIRST_ASCII
+constexpr int16 kKeyZ = 128 + ('Z' - '0');
 constexpr int16 kKeyReturn = 4;     // VirtualKeyCodes KEY_RETURN
 
 class EditorWorkflow : public testing::Test
@@ -132,7 +135,7 @@ TEST_F (EditorWorkflow, UndoAndRedoButtonsGreyWithNothingToDoAndKeysStepTheHisto
 	EXPECT_FALSE (undo->getMouseEnabled ());
 	EXPECT_FALSE (redo->getMouseEnabled ());
 	// Keys with nothing to do stay with the host.
-	EXPECT_EQ (view->onKeyDown ('z', 0, kControl), kResultFalse);
+	EXPECT_EQ (view->onKeyDown ('z', 0, kCommand), kResultFalse);
 
 	const Vst::ParamID gain = kv::ParamIds::gain (2);
 	editor->performParameterEdit (gain, 0.75);
@@ -144,12 +147,45 @@ TEST_F (EditorWorkflow, UndoAndRedoButtonsGreyWithNothingToDoAndKeysStepTheHisto
 	click (*redo);
 	EXPECT_EQ (controller->getParamNormalized (gain), 0.75);
 
-	EXPECT_EQ (view->onKeyDown ('z', 0, kControl), kResultTrue);
-	EXPECT_EQ (controller->getParamNormalized (gain), 0.5);
-	EXPECT_EQ (view->onKeyDown ('Z', 0, kControl | kShift), kResultTrue);
-	EXPECT_EQ (controller->getParamNormalized (gain), 0.75);
-	EXPECT_EQ (view->onKeyDown ('z', 0, kControl), kResultTrue);
-	EXPECT_EQ (view->onKeyDown ('y', 0, kControl), kResultTrue);
+
+	// Every form in which hosts pass the shortcuts: the letter in either case with Ctrl (or a
+	// Mac's Command or Ctrl), the letter's virtual key alone, or the control character.
+	struct Keys
+	{
+		const char* name;
+		char16 key;
+		int16 keyCode;
+		int16 modifiers;
+	};
+	const Keys undoKeys[] = {
+	    {"z with Ctrl", 'z', 0, kCommand},       {"Z with Ctrl (Caps Lock)", 'Z', 0, kCommand},
+	    {"virtual key Z with Ctrl", 0, kKeyZ, kCommand},
+	    {"control character 0x1A", 0x1A, 0, kCommand}, {"control character 0x1A alone", 0x1A, 0, 0},
+	};
+	const Keys redoKeys[] = {
+	    {"Z with Ctrl+Shift", 'Z', 0, kCommand | kShift}, {"z with Ctrl+Shift", 'z', 0, kCommand | kShift},
+	    {"virtual key Z with Ctrl+Shift", 0, kKeyZ, kCommand | kShift},
+	    {"control character 0x1A with Shift", 0x1A, 0, kCommand | kShift},
+	    {"y with Ctrl", 'y', 0, kCommand},         {"Y with Ctrl", 'Y', 0, kCommand},
+	    {"virtual key Y with Ctrl", 0, kKeyY, kCommand}, {"control character 0x19", 0x19, 0, 0},
+	};
+	for (const Keys& keys : undoKeys)
+	{
+		SCOPED_TRACE (keys.name);
+		EXPECT_EQ (view->onKeyDown (keys.key, keys.keyCode, keys.modifiers), kResultTrue);
+		EXPECT_EQ (controller->getParamNormalized (gain), 0.5);
+		click (*redo);
+	}
+	for (const Keys& keys : redoKeys)
+	{
+		SCOPED_TRACE (keys.name);
+		click (*undo);
+		EXPECT_EQ (view->onKeyDown (keys.key, keys.keyCode, keys.modifiers), kResultTrue);
+		EXPECT_EQ (controller->getParamNormalized (gain), 0.75);
+	}
+	// Without Ctrl the letters are no shortcut.
+	EXPECT_EQ (view->onKeyDown ('z', 0, 0), kResultFalse);
+	EXPECT_EQ (view->onKeyDown (0, kKeyZ, kShift), kResultFalse);
 	EXPECT_EQ (controller->getParamNormalized (gain), 0.75);
 }
 

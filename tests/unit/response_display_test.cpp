@@ -7,6 +7,7 @@
 #include "editor/kvlistenbutton.h"
 #include "editor/kvmatchpanel.h"
 #include "editor/kvresponsedisplay.h"
+#include "editor/wheelsteps.h"
 #include "params/parameters.h"
 #include "params/peermessages.h"
 #include "params/statestream.h"
@@ -20,6 +21,8 @@
 
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/controls/cknob.h"
+#include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/cpixelbuffer.h"
 #include "vstgui/lib/vstguiinit.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
@@ -395,10 +398,12 @@ TEST_F (ResponseDisplay, WheelDoubleClickAndModifierClicksAreSingleGestures)
 	};
 	set (ParamIds::gain (1), 0.8);
 	set (ParamIds::q (3), 0.5);
+	const double qStep = wheelStep (*findParameter (ParamIds::q (3)));
 	const Case cases[] = {
-	    {"wheel up on MF3", [&] { frame ().onWheel (handleInFrame (3), 1.f, CButtonState ()); }, ParamIds::q (3), 0.6},
+	    {"wheel up on MF3", [&] { frame ().onWheel (handleInFrame (3), 1.f, CButtonState ()); }, ParamIds::q (3),
+	     0.5 + qStep},
 	    {"wheel down with Shift", [&] { frame ().onWheel (handleInFrame (3), -1.f, CButtonState (kShift)); },
-	     ParamIds::q (3), 0.59},
+	     ParamIds::q (3), 0.5 + 0.9 * qStep},
 	    {"double-click on MF1", [&] {
 		     press (handleInFrame (1), kLButton);
 		     release (handleInFrame (1), kLButton);
@@ -417,9 +422,9 @@ TEST_F (ResponseDisplay, WheelDoubleClickAndModifierClicksAreSingleGestures)
 		handler.calls.clear ();
 		test.gesture ();
 		const auto last = bracketedEdits ();
-		EXPECT_NEAR (value (test.id), test.expected, 1e-9);
+		EXPECT_NEAR (value (test.id), test.expected, 1e-8);
 		ASSERT_EQ (last.count (test.id), 1u);
-		EXPECT_NEAR (last.at (test.id), test.expected, 1e-9);
+		EXPECT_NEAR (last.at (test.id), test.expected, 1e-8);
 		// A single gesture of its own, apart from the double-click's first press.
 		EXPECT_EQ (beginsOf (test.id), 1 + (test.id == ParamIds::gain (1)));
 	}
@@ -435,6 +440,30 @@ TEST_F (ResponseDisplay, WheelDoubleClickAndModifierClicksAreSingleGestures)
 	EXPECT_EQ (under, ParamIds::gain (2));
 	EXPECT_EQ (display->bandAt (display->handleCentre (4)), 4);
 	EXPECT_EQ (display->bandAt (CPoint (-100., -100.)), KvResponseDisplay::kNoBand);
+}
+
+// A notch is one musical step wherever it turns Q: the handle moves it as far as the Q knob,
+// a semitone's ratio (a tenth of it with Shift).
+TEST_F (ResponseDisplay, AWheelNotchOnAHandleMovesQAsFarAsOnItsKnob)
+{
+	const Vst::ParamID id = ParamIds::q (3);
+	auto* knob = findView<CKnob> (&frame (), [&] (CKnob& candidate) { return candidate.getTag () == static_cast<int32_t> (id); });
+	ASSERT_NE (knob, nullptr);
+	const double from = 2.0;
+	const double semitone = std::pow (2.0, 1.0 / 12.0);
+	for (const bool fine : {false, true})
+	{
+		SCOPED_TRACE (fine ? "with Shift" : "plain");
+		const CButtonState buttons (fine ? kShift : 0);
+		set (id, controller->plainParamToNormalized (id, from));
+		ASSERT_TRUE (frame ().onWheel (handleInFrame (3), 1.f, buttons));
+		const double onHandle = controller->normalizedParamToPlain (id, value (id));
+		set (id, controller->plainParamToNormalized (id, from));
+		ASSERT_TRUE (frame ().onWheel (knob->getFrameRect ().getCenter (), 1.f, buttons));
+		const double onKnob = controller->normalizedParamToPlain (id, value (id));
+		EXPECT_NEAR (onHandle / from, std::pow (semitone, fine ? 0.1 : 1.0), 1e-4);
+		EXPECT_NEAR (onHandle, onKnob, 1e-4);
+	}
 }
 
 //------------------------------------------------------------------------
@@ -483,6 +512,28 @@ TEST_F (ResponseDisplay, ListenGesturesHearTheBandWhileHeldAndMarkIt)
 	press (buttonCentre, kLButton);
 	EXPECT_EQ (controller->getListenedBand (), 2);
 	release (buttonCentre, kLButton);
+	EXPECT_EQ (controller->getListenedBand (), kNoListenBand);
+	EXPECT_TRUE (handler.calls.empty ()) << "listening edits no parameter";
+
+	// A host without menus: the handle's own menu starts listening and stops it again.
+	const auto chooseInHandleMenu = [&] (const std::string& title) {
+		press (handleInFrame (2), kRButton);
+		release (handleInFrame (2), kRButton);
+		const COptionMenu* menu = editor->getOwnMenu ().getMenu ();
+		for (int32_t i = 0; menu && menu->isPopupOpen () && i < menu->getNbEntries (); ++i)
+			if (menu->getEntry (i).getTitle () == title && menu->getEntry (i).isEnabled ())
+			{
+				const CPoint entry = menu->getEntryRect (i).getCenter ();
+				press (entry, kLButton);
+				release (entry, kLButton);
+				return true;
+			}
+		return false;
+	};
+	ASSERT_TRUE (chooseInHandleMenu ("Listen to MF2"));
+	EXPECT_EQ (controller->getListenedBand (), 2);
+	EXPECT_TRUE (button->isLit ());
+	ASSERT_TRUE (chooseInHandleMenu ("Stop listening to MF2"));
 	EXPECT_EQ (controller->getListenedBand (), kNoListenBand);
 	EXPECT_TRUE (handler.calls.empty ()) << "listening edits no parameter";
 

@@ -24,6 +24,7 @@ using namespace VSTGUI;
 
 constexpr Steinberg::Vst::ParamID kGainMF2 = 11;
 constexpr Steinberg::Vst::ParamID kFreqMF2 = 12;
+constexpr Steinberg::Vst::ParamID kQMF2 = 13;
 constexpr int kMF2 = 2;
 constexpr int kReopenCycles = 5;
 // Anti-aliased edges may round one step differently when the window system copies pixels.
@@ -216,6 +217,88 @@ TEST_P (EditorWindowTest, ValueBoxesTakeTypedValuesAndLeaveTheHostItsKeys)
 	const PixelBuffer shown = session.screenshot ("typed");
 	ASSERT_EQ (shown.getWidth (), reference.render ().getWidth ());
 	EXPECT_EQ (countMismatches (shown, reference.render (), kChannelTolerance), 0) << keepReference (reference.render (), "typed");
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+// In the window's own text field the caret keys edit where the caret stands, Tab applies the
+// value and opens the next value box, Shift+Tab the one before.
+TEST_P (EditorWindowTest, ValueBoxFieldsEditAtTheCaretAndTabMovesOn)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	const CPoint box = reference.valueBoxCentre (kFreqMF2);
+	ASSERT_GE (box.x, 0.);
+
+	// "2k", then ".5" typed between the 2 and the k; Tab moves on to MF2's Q.
+	size_t firstLine = session.process ().lines ().size ();
+	ASSERT_EQ (xdotoolAt (box, session.screen, "click 1 sleep 0.5 type 2k"), 0);
+	ASSERT_EQ (std::system ("xdotool sleep 0.2 key Left sleep 0.2 type .5"), 0);
+	ASSERT_EQ (std::system ("xdotool sleep 0.2 key Home sleep 0.2 key shift+End sleep 0.2 key Delete sleep 0.2 type 1.5k"), 0);
+	ASSERT_EQ (std::system ("xdotool sleep 0.2 key Left sleep 0.2 key BackSpace sleep 0.2 type 2"), 0);
+	// Separate xdotool runs for Tab and what follows: in one run the keys after the move to the
+	// next field went astray.
+	ASSERT_EQ (std::system ("sleep 0.3; xdotool key Tab; sleep 0.5; xdotool type 3; sleep 0.3; xdotool key Return"), 0);
+	ASSERT_TRUE (reference.typeValue (kFreqMF2, "1.2k"));
+	ASSERT_TRUE (reference.typeValue (kQMF2, "3"));
+	const double frequency = reference.param (kFreqMF2);
+	const double q = reference.param (kQMF2);
+	EXPECT_NEAR (session.awaitSettledEdit (kFreqMF2, frequency, firstLine), frequency, 1e-12);
+	EXPECT_NEAR (session.awaitSettledEdit (kQMF2, q, firstLine), q, 1e-12);
+
+	// Shift+Tab from the frequency goes back to MF2's Gain.
+	firstLine = session.process ().lines ().size ();
+	ASSERT_EQ (xdotoolAt (box, session.screen, "click 1"), 0);
+	ASSERT_EQ (std::system ("sleep 0.5; xdotool key shift+Tab; sleep 0.5; xdotool type 4; sleep 0.3; xdotool key Return"), 0);
+	ASSERT_TRUE (reference.typeValue (kGainMF2, "4"));
+	const double gain = reference.param (kGainMF2);
+	EXPECT_NEAR (session.awaitSettledEdit (kGainMF2, gain, firstLine), gain, 1e-12);
+	EXPECT_NEAR (session.awaitSettledEdit (kFreqMF2, frequency, firstLine), frequency, 1e-12);
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+// Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y reach the editor through the host as hosts pass them (the
+// letter with the Ctrl modifier) and step the history; with nothing to undo the key stays the
+// host's.
+TEST_P (EditorWindowTest, CtrlZUndoesAndCtrlShiftZOrCtrlYRedoes)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	const CPoint box = reference.valueBoxCentre (kFreqMF2);
+	ASSERT_GE (box.x, 0.);
+	const double before = reference.param (kFreqMF2);
+
+	// (Ctrl alone is a key of its own, which the host keeps as well.)
+	ASSERT_EQ (xdotoolAt (box, session.screen, "sleep 0.3 key ctrl+z"), 0);
+	EXPECT_EQ (session.process ().waitFor ("hostKey z"), "hostKey z");
+
+	size_t firstLine = session.process ().lines ().size ();
+	ASSERT_EQ (xdotoolAt (box, session.screen, "click 1 sleep 0.5 type 2.5k"), 0);
+	ASSERT_EQ (std::system ("xdotool sleep 0.3 key Return"), 0);
+	ASSERT_TRUE (reference.typeValue (kFreqMF2, "2.5k"));
+	const double typed = reference.param (kFreqMF2);
+	ASSERT_NE (typed, before);
+	ASSERT_NEAR (session.awaitSettledEdit (kFreqMF2, typed, firstLine), typed, 1e-12);
+
+	struct Step
+	{
+		const char* keys;
+		double expected;
+	};
+	const Step steps[] = {{"ctrl+z", before}, {"ctrl+shift+z", typed}, {"ctrl+z", before}, {"ctrl+y", typed}};
+	for (const Step& step : steps)
+	{
+		SCOPED_TRACE (step.keys);
+		firstLine = session.process ().lines ().size ();
+		ASSERT_EQ (std::system ((std::string ("xdotool sleep 0.3 key ") + step.keys).c_str ()), 0);
+		EXPECT_NEAR (session.awaitSettledEdit (kFreqMF2, step.expected, firstLine), step.expected, 1e-12);
+	}
+	// The letters that stepped the history were the editor's: the host saw only the first Z.
+	int hostLetters = 0;
+	for (const std::string& line : session.process ().lines ())
+		hostLetters += line == "hostKey z" || line == "hostKey Z" || line == "hostKey y";
+	EXPECT_EQ (hostLetters, 1);
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 }
 

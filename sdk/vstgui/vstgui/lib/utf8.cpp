@@ -105,4 +105,20 @@ std::string encodeUTF8 (std::u32string_view text)
 	return out;
 }
 
+std::u16string encodeUTF16 (std::string_view utf8)
+{
+	std::u16string units;
+	for (char32_t point : decodeUTF8 (utf8))
+	{
+		if (point >= 0x10000)
+		{
+			units += static_cast<char16_t> (0xD800 + ((point - 0x10000) >> 10));
+			units += static_cast<char16_t> (0xDC00 + ((point - 0x10000) & 0x3FF));
+		}
+		else
+			units += static_cast<char16_t> (point);
+	}
+	return units;
+}
+
 } // namespace VSTGUI

@@ -1,6 +1,7 @@
 // One key press or release: its character, or for keys without one a virtual key, and the
-// modifier keys held. The virtual keys and modifiers have the VST3 SDK's numbering, so keys
-// that a host forwards through IPlugView::onKeyDown pass through unchanged.
+// modifier keys held. The virtual keys have the VST3 SDK's numbering, so keys that a host
+// forwards through IPlugView::onKeyDown keep theirs; the host's modifiers are translated
+// (VST3Editor::onKeyDown).
 #pragma once
 
 #include <cstdint>
@@ -37,8 +38,8 @@ enum VstModifierKey : uint8_t
 {
 	MODIFIER_SHIFT = 1 << 0,
 	MODIFIER_ALTERNATE = 1 << 1,
-	MODIFIER_COMMAND = 1 << 2,
-	MODIFIER_CONTROL = 1 << 3,
+	MODIFIER_COMMAND = 1 << 2,  // the Ctrl key of a Mac
+	MODIFIER_CONTROL = 1 << 3,  // Ctrl on Windows and Linux, Command on a Mac
 };
 
 struct VstKeyCode

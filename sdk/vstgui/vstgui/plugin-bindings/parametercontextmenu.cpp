@@ -1,5 +1,7 @@
 #include "vstgui/plugin-bindings/parametercontextmenu.h"
 
+#include "vstgui/lib/utf8.h"
+
 #include "base/source/fobject.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
@@ -20,7 +22,7 @@ public:
 	{
 		const std::function<void ()>& action = tag == kResetToDefaultTag ? actions.resetToDefault
 		                                       : tag == kEnterValueTag   ? actions.enterValue
-		                                                                 : noAction;
+		                                                                 : moreAction (tag);
 		if (!action)
 			return kResultFalse;
 		action ();
@@ -34,6 +36,13 @@ public:
 	REFCOUNT_METHODS (FObject)
 
 private:
+	const std::function<void ()>& moreAction (int32 tag) const
+	{
+		const int64 index = static_cast<int64> (tag) - kFirstMoreTag;
+		return index >= 0 && index < static_cast<int64> (actions.more.size ()) ? actions.more[static_cast<size_t> (index)].action
+		                                                                       : noAction;
+	}
+
 	const ParameterMenuActions actions;
 	const std::function<void ()> noAction;
 };
@@ -64,6 +73,11 @@ bool popupParameterContextMenu (Vst::IComponentHandler* handler, IPlugView* view
 		menu->addItem (menuItem (u"", 0, Vst::IContextMenuItem::kIsSeparator), nullptr);
 	menu->addItem (menuItem (u"Reset to default", kResetToDefaultTag), target);
 	menu->addItem (menuItem (u"Enter value\u2026", kEnterValueTag), target);
+	for (size_t i = 0; i < actions.more.size (); ++i)
+	{
+		const std::u16string title = encodeUTF16 (actions.more[i].title);
+		menu->addItem (menuItem (title.c_str (), kFirstMoreTag + static_cast<int32> (i)), target);
+	}
 	menu->popup (x, y);
 	return true;
 }

@@ -1,25 +1,38 @@
-// The host's context menu for one parameter (IComponentHandler3::createContextMenu), with the
-// editor's own items added: "Reset to default" and "Enter value…".
+// The context menu for one parameter: the host's (IComponentHandler3::createContextMenu) with
+// the editor's items added, "Reset to default", "Enter value…" and any of the view's own.
 #pragma once
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace VSTGUI {
+
+/** An item of the editor's in a parameter's menu: its title (UTF-8) and what choosing it does. */
+struct ParameterMenuItem
+{
+	std::string title;
+	std::function<void ()> action;
+};
 
 struct ParameterMenuActions
 {
 	std::function<void ()> resetToDefault;
 	std::function<void ()> enterValue;
+	/** Items of the view the menu is for (a curve handle's band switch, say), after the others. */
+	std::vector<ParameterMenuItem> more;
 };
 
-/** The tags of the editor's items in the menu (each item has its own target). */
+/** The tags of the editor's items in the menu (each item has its own target); the view's own
+    items follow from kFirstMoreTag on. */
 enum ParameterMenuTag : Steinberg::int32
 {
 	kResetToDefaultTag = 1,
 	kEnterValueTag = 2,
+	kFirstMoreTag = 3,
 };
 
 /** Asks the component handler for its menu for the parameter, adds the editor's items and pops

@@ -53,23 +53,6 @@ bool readSize (const UIAttributes& attributes, const char* name, CPoint& size)
 constexpr double kMinContentScale = 0.5;
 constexpr double kMaxContentScale = 4.;
 
-// Typed UTF-8 as the UTF-16 a VST3 string holds.
-std::u16string toUTF16 (const std::string& utf8)
-{
-	std::u16string units;
-	for (char32_t point : decodeUTF8 (utf8))
-	{
-		if (point >= 0x10000)
-		{
-			units += static_cast<char16_t> (0xD800 + ((point - 0x10000) >> 10));
-			units += static_cast<char16_t> (0xDC00 + ((point - 0x10000) & 0x3FF));
-		}
-		else
-			units += static_cast<char16_t> (point);
-	}
-	return units;
-}
-
 } // namespace
 
 /** Keeps the controls of one parameter showing its value: listens to the parameter's change
@@ -265,6 +248,7 @@ void VST3Editor::closeFrame ()
 		return;
 	// The frame destroys the views (and with them the sub-controllers) before the bindings go;
 	// the window goes once nothing can draw into it any more.
+	ownMenu.frameClosed ();
 	frame->close ();
 	window.reset ();
 	for (auto& [id, binding] : bindings)
@@ -375,12 +359,40 @@ tresult PLUGIN_API VST3Editor::onWheel (float distance)
 
 namespace {
 
+// The SDK's key numbering (pluginterfaces/base/keycodes.h): modifiers, and the virtual keys of
+// digits and letters, which are their ASCII codes from '0' on, counted from 128.
+enum HostKeyModifier : int16
+{
+	kHostShiftKey = 1 << 0,
+	kHostAlternateKey = 1 << 1,
+	kHostCommandKey = 1 << 2,  // Ctrl on Windows and Linux, Command on a Mac
+	kHostControlKey = 1 << 3,  // Ctrl on a Mac
+};
+constexpr int16 kFirstAsciiKey = 128;
+constexpr int16 kLastAsciiKey = kFirstAsciiKey + ('Z' - '0');
+
+/** A key as a host passes it, in the toolkit's terms: the SDK's Command key (the Ctrl key of
+    Windows and Linux) is the toolkit's Control, and a digit or letter that comes as a virtual
+    key alone becomes its character. */
 VstKeyCode keyCodeOf (char16 key, int16 keyCode, int16 modifiers)
 {
 	VstKeyCode code;
 	code.character = key;
-	code.virt = static_cast<uint8_t> (keyCode > 0 && keyCode < 256 ? keyCode : 0);
-	code.modifier = static_cast<uint8_t> (modifiers & (MODIFIER_SHIFT | MODIFIER_ALTERNATE | MODIFIER_COMMAND | MODIFIER_CONTROL));
+	if (keyCode >= kFirstAsciiKey && keyCode <= kLastAsciiKey)
+	{
+		if (key == 0)
+			code.character = '0' + (keyCode - kFirstAsciiKey);
+	}
+	else if (keyCode > 0 && keyCode < 256)
+		code.virt = static_cast<uint8_t> (keyCode);
+	if (modifiers & kHostShiftKey)
+		code.modifier |= MODIFIER_SHIFT;
+	if (modifiers & kHostAlternateKey)
+		code.modifier |= MODIFIER_ALTERNATE;
+	if (modifiers & kHostCommandKey)
+		code.modifier |= MODIFIER_CONTROL;
+	if (modifiers & kHostControlKey)
+		code.modifier |= MODIFIER_COMMAND;
 	return code;
 }
 
@@ -413,7 +425,7 @@ bool VST3Editor::enterValueText (Vst::ParamID id, const std::string& utf8Text)
 {
 	if (!controller || !controller->getParameterObject (id))
 		return false;
-	std::u16string typed = toUTF16 (utf8Text);
+	std::u16string typed = encodeUTF16 (utf8Text);
 	std::basic_string<Vst::TChar> units (typed.begin (), typed.end ());
 	Vst::ParamValue normalized = 0.;
 	if (controller->getParamValueByString (id, units.data (), normalized) != kResultOk || !std::isfinite (normalized))
@@ -437,25 +449,43 @@ void VST3Editor::performParameterEdit (Vst::ParamID id, Vst::ParamValue normaliz
 	}
 }
 
-void VST3Editor::openContextMenu (Vst::ParamID id, const CPoint& where)
+void VST3Editor::openContextMenu (Vst::ParamID id, const CPoint& where, std::vector<ParameterMenuItem> more)
 {
 	Vst::Parameter* parameter = controller ? controller->getParameterObject (id) : nullptr;
 	if (!parameter)
 		return;
-	// The actions may come after the menu closes, from a host that runs it later: they hold the
-	// editor, and do nothing once its frame has gone.
-	IPtr<VST3Editor> self (this);
 	const Vst::ParamValue defaultValue = parameter->getInfo ().defaultNormalizedValue;
+	// The editor's own menu lives in the frame and goes with it: its items need not hold the
+	// editor (which owns them).
+	std::vector<ParameterMenuItem> ownItems {
+	    {"Enter value\u2026", [this, id] { openTextEntry (id); }},
+	    {"Reset to default", [this, id, defaultValue] { performParameterEdit (id, defaultValue); }},
+	};
+	ownItems.insert (ownItems.end (), more.begin (), more.end ());
+
+	// The host's menu may run the actions after it closes: they hold the editor, and do nothing
+	// once the frame they were offered in has gone.
+	IPtr<VST3Editor> self (this);
 	ParameterMenuActions actions;
 	actions.resetToDefault = [self, id, defaultValue] {
 		if (self->frame)
 			self->performParameterEdit (id, defaultValue);
 	};
 	actions.enterValue = [self, id] { self->openTextEntry (id); };
+	for (ParameterMenuItem& item : more)
+		if (item.action)
+			item.action = [self, shownIn = frame, action = std::move (item.action)] {
+				if (self->frame && self->frame == shownIn)
+					action ();
+			};
+	actions.more = std::move (more);
 	const auto x = static_cast<UCoord> (std::lround (where.x * contentScale));
 	const auto y = static_cast<UCoord> (std::lround (where.y * contentScale));
-	if (!popupParameterContextMenu (controller->getComponentHandler (), this, id, x, y, actions))
-		openTextEntry (id);
+	if (popupParameterContextMenu (controller->getComponentHandler (), this, id, x, y, actions) || !frame)
+		return;
+	// No menu from the host: the same items in the editor's own menu.
+	ownMenu.popup (*frame, where, std::move (ownItems),
+	               [this, where] { return delegate ? delegate->createContextMenu (where, this) : nullptr; });
 }
 
 int32_t VST3Editor::controlModifierClicked (CControl* control, CButtonState buttons)
@@ -511,7 +541,11 @@ void VST3Editor::bindControl (CControl& control)
 		binding = owned (new ParameterBinding (parameter));
 	binding->addControl (control);
 	if (auto* edit = dynamic_cast<CTextEdit*> (&control))
+	{
 		edit->setCommitFunction ([this, id] (const std::string& text) { return enterValueText (id, text); });
+		// Tab moves from value box to value box.
+		edit->setTabStop (true);
+	}
 	if (!control.getListener ())
 		control.setListener (this);
 }

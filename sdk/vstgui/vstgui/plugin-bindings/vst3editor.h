@@ -3,6 +3,7 @@
 
 #include "vstgui/lib/crect.h"
 #include "vstgui/lib/vstguieditorinterface.h"
+#include "vstgui/plugin-bindings/editormenu.h"
 #include "vstgui/uidescription/icontroller.h"
 
 #include "public.sdk/source/vst/vsteditcontroller.h"
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace VSTGUI {
 
@@ -43,6 +45,8 @@ public:
 	virtual bool isPrivateParameter (const Steinberg::Vst::ParamID /*paramID*/) { return false; }
 	virtual void didOpen (VST3Editor* /*editor*/) {}
 	virtual void willClose (VST3Editor* /*editor*/) {}
+	/** A menu for the editor's own context menu to list its items in (its look), where the host
+	    offers none; null for a plain one. The editor owns it. */
 	virtual COptionMenu* createContextMenu (const CPoint& /*pos*/, VST3Editor* /*editor*/)
 	{
 		return nullptr;
@@ -114,9 +118,13 @@ public:
 	/** Converts typed text with the controller's getParamValueByString and applies it as one
 	    edit; false, changing nothing, when the controller refuses the text. */
 	bool enterValueText (Steinberg::Vst::ParamID id, const std::string& utf8Text);
-	/** The host's context menu for the parameter with the editor's items ("Reset to default",
-	    "Enter value…") at a point of the frame; without a host menu the text field opens. */
-	void openContextMenu (Steinberg::Vst::ParamID id, const CPoint& where);
+	/** The context menu for the parameter at a point of the frame: the host's menu with the
+	    editor's items ("Reset to default", "Enter value…", then the view's own items); where the
+	    host offers none, the editor's own menu of these items. */
+	void openContextMenu (Steinberg::Vst::ParamID id, const CPoint& where,
+	                      std::vector<ParameterMenuItem> more = {});
+	/** The editor's own menu, open or not (for hosts without menus). */
+	const EditorMenu& getOwnMenu () const { return ownMenu; }
 	/** Sets the parameter as one edit (beginEdit, performEdit, endEdit), showing it at once. */
 	void performParameterEdit (Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue normalized);
 
@@ -167,6 +175,7 @@ private:
 	CPoint minSize;
 	CPoint maxSize;
 	std::map<Steinberg::Vst::ParamID, Steinberg::IPtr<ParameterBinding>> bindings;
+	EditorMenu ownMenu;
 };
 
 } // namespace VSTGUI

@@ -215,7 +215,7 @@ bool CKnob::stepBy (float notches, bool fine)
 {
 	if (!std::isfinite (notches) || notches == 0.f)
 		return false;
-	const float step = getWheelInc () * (fine ? 0.1f : 1.f);
+	const float step = getWheelInc () * (fine ? kFineWheelFactor : 1.f);
 	const float after = std::clamp (getValueNormalized () + notches * step, 0.f, 1.f);
 	// At either end nothing can move: then no gesture at all reaches the listeners.
 	if (getMin () + after * getRange () == getValue ())

@@ -19,6 +19,8 @@ class CKnob : public CControl
 {
 public:
 	static constexpr CCoord kLinearRange = 200.;
+	/** Shift makes a wheel step (or arrow key) this share of the wheel increment. */
+	static constexpr float kFineWheelFactor = 0.1f;
 
 	CKnob (const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1);
 

@@ -69,8 +69,11 @@ bool keyCodeFromX (unsigned long keysym, unsigned int state, VstKeyCode& keyCode
 	};
 	static constexpr Named named[] = {
 	    {XK_BackSpace, VKEY_BACK}, {XK_Tab, VKEY_TAB},       {XK_Return, VKEY_RETURN}, {XK_KP_Enter, VKEY_ENTER},
+	    // Shift+Tab comes as its own keysym.
+	    {XK_ISO_Left_Tab, VKEY_TAB},
 	    {XK_Escape, VKEY_ESCAPE},  {XK_Delete, VKEY_DELETE}, {XK_KP_Delete, VKEY_DELETE}, {XK_Home, VKEY_HOME},
-	    {XK_End, VKEY_END},        {XK_Left, VKEY_LEFT},     {XK_Up, VKEY_UP},         {XK_Right, VKEY_RIGHT},
+	    {XK_End, VKEY_END},        {XK_KP_Home, VKEY_HOME},  {XK_KP_End, VKEY_END},
+	    {XK_Left, VKEY_LEFT},      {XK_Up, VKEY_UP},         {XK_Right, VKEY_RIGHT},
 	    {XK_Down, VKEY_DOWN},      {XK_KP_Left, VKEY_LEFT},  {XK_KP_Up, VKEY_UP},      {XK_KP_Right, VKEY_RIGHT},
 	    {XK_KP_Down, VKEY_DOWN},   {XK_Page_Up, VKEY_PAGEUP}, {XK_Page_Down, VKEY_PAGEDOWN},
 	};
