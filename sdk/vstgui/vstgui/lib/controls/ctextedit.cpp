@@ -193,12 +193,27 @@ void CTextEdit::draw (CDrawContext* context)
 		left = size.left + (size.getWidth () - width) / 2.;
 	else if (getHoriAlign () == kRightText)
 		left = size.right - 3. - width;
+	// Text wider than the field scrolls so that its end, where the caret is, stays in view.
+	const bool scrolled = left + width > size.right - 3.;
+	if (scrolled)
+		left = size.right - 3. - width;
 	if (selected && !utf8.empty ())
 	{
 		context->setFillColor (selectionColor);
 		context->drawRect (CRect (left - 1., size.top + 2., left + width + 1., size.bottom - 2.), kDrawFilled);
 	}
-	drawText (context, utf8);
+	if (scrolled)
+	{
+		context->saveGlobalState ();
+		CRect inside = size;
+		inside.inset (1., 1.);
+		context->setClipRect (inside);
+		context->setFontColor (getFontColor ());
+		context->drawString (utf8, CRect (left, size.top, left + width + 1., size.bottom), kLeftText);
+		context->restoreGlobalState ();
+	}
+	else
+		drawText (context, utf8);
 	if (!selected)
 	{
 		context->setFrameColor (getFontColor ());
