@@ -50,6 +50,22 @@ Vst::ParamValue shownValue (const Vst::Parameter* parameter, Vst::ParamValue sto
 	return std::isnan (stored) && parameter ? parameter->getInfo ().defaultNormalizedValue : stored;
 }
 
+/** True when every parameter has the same value in both records (the shelves' Q, which no
+    parameter drives, does not count). */
+bool sameParameterValues (const PlugParams& a, const PlugParams& b)
+{
+	for (const ParamSpec& entry : parameterTable ())
+		if (parameterValue (a, entry.id) != parameterValue (b, entry.id))
+			return false;
+	return true;
+}
+
+bool sameShownPreset (const ShownPreset& a, const ShownPreset& b)
+{
+	return a.entry.name == b.entry.name && a.entry.path == b.entry.path &&
+	       a.entry.factoryIndex == b.entry.factoryIndex && sameParameterValues (a.values, b.values);
+}
+
 } // namespace
 
 FUnknown* PlugController::createInstance (void* /*context*/)
@@ -79,6 +95,7 @@ tresult PLUGIN_API PlugController::initialize (FUnknown* context)
 	// defaults stay off.
 	for (int band = 0; band < kNumBands; ++band)
 		setParamNormalized (ParamIds::enabled (band), switchValue (true));
+	showNoPreset ();
 	return kResultOk;
 }
 
@@ -98,6 +115,7 @@ tresult PLUGIN_API PlugController::setComponentState (IBStream* state)
 	history.clear ();
 	recorder.reset ();
 	presetStatus = PresetStatus ();
+	showNoPreset ();
 	changed ();
 	// Some hosts build their controls from the parameters' defaults and read the values again
 	// only when told; the state may differ from those defaults even where it equals what this
@@ -229,7 +247,7 @@ void PlugController::setEditorNote (const std::string& note)
 
 void PlugController::applyGesture (const PlugParams& target)
 {
-	applyAsOneEntry (target, nullptr);
+	applyAsOneEntry (target, {});
 }
 
 void PlugController::sendGesture (const ValueList& values)
@@ -253,7 +271,7 @@ void PlugController::sendGesture (const ValueList& values)
 	sendingGesture = false;
 }
 
-void PlugController::applyAsOneEntry (const PlugParams& target, const CompareSlots* compareAfter)
+void PlugController::applyAsOneEntry (const PlugParams& target, HistoryEntry entry)
 {
 	ValueList values;
 	std::vector<double> before;
@@ -264,27 +282,32 @@ void PlugController::applyAsOneEntry (const PlugParams& target, const CompareSlo
 	}
 	sendGesture (values);
 
-	HistoryEntry entry;
 	for (size_t i = 0; i < values.size (); ++i)
 	{
 		const double after = getParamNormalized (values[i].first);
 		if (after != before[i])
 			entry.changes.push_back ({values[i].first, before[i], after});
 	}
-	if (compareAfter)
+	bool presetChanged = false;
+	if (entry.compareAfter)
 	{
 		entry.compareBefore = compare;
-		compare = *compareAfter;
-		entry.compareAfter = compare;
+		compare = *entry.compareAfter;
 	}
-	if (!entry.changes.empty () || entry.compareAfter)
+	if (entry.presetAfter)
+	{
+		entry.presetAfter->values = normalizedRecord ();
+		entry.presetBefore = presetStatus.shown;
+		presetChanged = !sameShownPreset (*entry.presetBefore, *entry.presetAfter);
+		presetStatus.shown = *entry.presetAfter;
+	}
+	if (!entry.changes.empty () || entry.compareAfter || presetChanged)
 		addEntry (std::move (entry));
 }
 
 void PlugController::addEntry (HistoryEntry entry)
 {
 	history.add (std::move (entry), GestureHistory::Clock::now ());
-	presetStatus.modified = true;
 	changed ();
 }
 
@@ -317,7 +340,8 @@ void PlugController::applyEntry (const HistoryEntry& entry, bool forward)
 	sendGesture (values);
 	if (const auto& slots = forward ? entry.compareAfter : entry.compareBefore)
 		compare = *slots;
-	presetStatus.modified = true;
+	if (const auto& preset = forward ? entry.presetAfter : entry.presetBefore)
+		presetStatus.shown = *preset;
 	changed ();
 }
 
@@ -348,9 +372,10 @@ void PlugController::startCompare ()
 void PlugController::switchCompare ()
 {
 	startCompare ();
-	const CompareSlots after {normalizedRecord (), !compare.playingB};
+	HistoryEntry entry;
+	entry.compareAfter = CompareSlots {normalizedRecord (), !compare.playingB};
 	const PlugParams target = compare.other;
-	applyAsOneEntry (target, &after);
+	applyAsOneEntry (target, std::move (entry));
 }
 
 void PlugController::copyToOtherSlot ()
@@ -361,6 +386,16 @@ void PlugController::copyToOtherSlot ()
 	compare.other = normalizedRecord ();
 	entry.compareAfter = compare;
 	addEntry (std::move (entry));
+}
+
+void PlugController::showNoPreset ()
+{
+	presetStatus.shown = {PresetEntry (), normalizedRecord ()};
+}
+
+bool PlugController::isPresetModified ()
+{
+	return !sameParameterValues (normalizedRecord (), presetStatus.shown.values);
 }
 
 PlugParams PlugController::normalizedRecord ()

@@ -1,14 +1,11 @@
 #include "editor/kvpresetbar.h"
 
 #include "controller/plugcontroller.h"
-#include "presets/presetnames.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/ctextbutton.h"
 #include "vstgui/lib/controls/ctextedit.h"
-#include "vstgui/lib/controls/ctextlabel.h"
 
-#include <chrono>
 #include <new>
 
 namespace kv {
@@ -20,7 +17,6 @@ namespace {
 constexpr CCoord kRowHeight = 22.;
 constexpr CCoord kArrowWidth = 24.;
 constexpr CCoord kGap = 4.;
-constexpr CCoord kConfirmWidth = 58.;
 
 CTextButton* makeButton (const std::string& title, const KvPresetBar::Style& style, IControlListener* listener,
                          const CFontDesc& font)
@@ -44,8 +40,6 @@ KvPresetBar::KvPresetBar (const CRect& size, PlugController& controller, const S
 {
 	previous = makeButton ("\u25C0", style, this, style.smallFont);
 	next = makeButton ("\u25B6", style, this, style.smallFont);
-	replace = makeButton ("Replace", style, this, style.smallFont);
-	keep = makeButton ("Keep", style, this, style.smallFont);
 	menu = new (std::nothrow) COptionMenu (CRect (), this);
 	if (menu)
 	{
@@ -75,19 +69,9 @@ KvPresetBar::KvPresetBar (const CRect& size, PlugController& controller, const S
 		nameField->setCommitFunction ([this] (const std::string& typed) { return commitName (typed); });
 		nameField->setVisible (false);
 	}
-	message = new (std::nothrow) CTextLabel (CRect ());
-	if (message)
-	{
-		message->setFont (style.smallFont);
-		message->setFontColor (style.warn);
-		message->setTransparency (true);
-		message->setHoriAlign (kLeftText);
-		message->setMouseEnabled (false);
-	}
-	for (CView* view : std::initializer_list<CView*> {previous, next, menu, nameField, message, replace, keep})
+	for (CView* view : std::initializer_list<CView*> {previous, next, menu, nameField})
 		if (view)
 			addView (view);
-	showConfirm (false);
 	layout ();
 	controller.addDependent (listener);
 }
@@ -99,10 +83,9 @@ void KvPresetBar::beforeDelete ()
 	controller.removeDependent (listener);
 	if (menu)
 		menu->unregisterOptionMenuListener (this);
-	previous = next = replace = keep = nullptr;
+	previous = next = nullptr;
 	menu = nullptr;
 	nameField = nullptr;
-	message = nullptr;
 	CViewContainer::beforeDelete ();
 }
 
@@ -115,9 +98,7 @@ void KvPresetBar::setViewSize (const CRect& newSize, bool doInvalid)
 void KvPresetBar::layout ()
 {
 	const CCoord width = getViewSize ().getWidth ();
-	const CCoord height = getViewSize ().getHeight ();
 	const CRect name (2. * kArrowWidth + 2. * kGap, 0., width, kRowHeight);
-	const CRect line (0., kRowHeight + 2., width, height);
 	if (previous)
 		previous->setViewSize (CRect (0., 0., kArrowWidth, kRowHeight));
 	if (next)
@@ -126,12 +107,6 @@ void KvPresetBar::layout ()
 		menu->setViewSize (name);
 	if (nameField)
 		nameField->setViewSize (name);
-	if (message)
-		message->setViewSize (line);
-	if (keep)
-		keep->setViewSize (CRect (width - kConfirmWidth, line.top, width, line.bottom));
-	if (replace)
-		replace->setViewSize (CRect (width - 2. * kConfirmWidth - kGap, line.top, width - kConfirmWidth - kGap, line.bottom));
 }
 
 bool KvPresetBar::attached (CView* parent)
@@ -147,34 +122,24 @@ bool KvPresetBar::attached (CView* parent)
 
 std::string KvPresetBar::shownName () const
 {
-	const PlugController::PresetStatus& status = controller.getPresetStatus ();
-	const std::string name = status.current.name.empty () ? "No preset" : status.current.name;
-	return status.modified ? name + kModifiedMark : name;
+	const std::string& current = controller.getPresetStatus ().shown.entry.name;
+	const std::string name = current.empty () ? "No preset" : current;
+	return name + (controller.isPresetModified () ? kModifiedMark : "");
 }
 
 void KvPresetBar::update ()
 {
-	if (menu)
-		menu->setText (shownName ());
-	const PlugController::PresetStatus& status = controller.getPresetStatus ();
-	const bool showing = !status.message.empty () && std::chrono::steady_clock::now () < status.messageEnds;
-	if (message && pendingName.empty ())
-	{
-		const std::string text = showing ? status.message : std::string ();
-		const CColor& colour = status.messageIsProblem ? style.warn : style.dim;
-		if (message->getText () != UTF8String (text) || message->getFontColor () != colour)
-		{
-			message->setText (text);
-			message->setFontColor (colour);
-			message->invalid ();
-		}
-	}
+	if (!menu)
+		return;
+	const std::string& current = controller.getPresetStatus ().shown.entry.name;
+	menu->setText (current.empty () ? "No preset" : current);
+	menu->setTextMark (controller.isPresetModified () ? kModifiedMark : "");
 }
 
 void KvPresetBar::onIdle ()
 {
-	// The message goes when its time is up; a name field closed with Escape or a click
-	// elsewhere gives the place back to the menu.
+	// Host automation may move a value away from the preset; a name field closed with Escape
+	// or a click elsewhere gives the place back to the menu.
 	update ();
 	if (nameField && nameField->isVisible () && !nameField->isEditing ())
 	{
@@ -231,25 +196,13 @@ void KvPresetBar::valueChanged (CControl* control)
 	}
 	else if (control == previous || control == next)
 		controller.stepPreset (control == next ? 1 : -1);
-	else if (control == replace && !pendingName.empty ())
-	{
-		const std::string name = pendingName;
-		showConfirm (false);
-		controller.savePreset (name, true);
-	}
-	else if (control == keep)
-	{
-		showConfirm (false);
-		update ();
-	}
 }
 
 void KvPresetBar::beginSaveAs ()
 {
 	if (!nameField || !menu)
 		return;
-	showConfirm (false);
-	const std::string& current = controller.getPresetStatus ().current.name;
+	const std::string& current = controller.getPresetStatus ().shown.entry.name;
 	proposedName = current.empty () ? "My preset" : current;
 	menu->setVisible (false);
 	nameField->setVisible (true);
@@ -259,33 +212,14 @@ void KvPresetBar::beginSaveAs ()
 
 bool KvPresetBar::commitName (const std::string& typed)
 {
-	// The field closes once this returns; the menu takes its place back at once.
+	// A refused name stays in the field for correcting while the notice says why; otherwise
+	// the field closes once this returns and the menu takes its place back at once.
+	if (controller.savePreset (typed, false) == PlugController::SaveResult::refused)
+		return false;
 	nameField->setVisible (false);
 	menu->setVisible (true);
 	invalid ();
-	if (controller.savePreset (typed, false) == PlugController::SaveResult::exists)
-	{
-		pendingName = typed;
-		showConfirm (true);
-	}
 	return true;
-}
-
-void KvPresetBar::showConfirm (bool shown)
-{
-	if (!shown)
-		pendingName.clear ();
-	if (replace)
-		replace->setVisible (shown);
-	if (keep)
-		keep->setVisible (shown);
-	if (message)
-	{
-		message->setText (shown ? "\"" + safePresetName (pendingName) + "\" exists: replace it?" : "");
-		message->setFontColor (style.text);
-		message->invalid ();
-	}
-	invalid ();
 }
 
 } // namespace kv
