@@ -120,19 +120,22 @@ bool KvPresetBar::attached (CView* parent)
 	return result;
 }
 
-std::string KvPresetBar::shownName () const
+std::string KvPresetBar::presetName () const
 {
 	const std::string& current = controller.getPresetStatus ().shown.entry.name;
-	const std::string name = current.empty () ? "No preset" : current;
-	return name + (controller.isPresetModified () ? kModifiedMark : "");
+	return current.empty () ? "No preset" : current;
+}
+
+std::string KvPresetBar::shownName () const
+{
+	return presetName () + (controller.isPresetModified () ? kModifiedMark : "");
 }
 
 void KvPresetBar::update ()
 {
 	if (!menu)
 		return;
-	const std::string& current = controller.getPresetStatus ().shown.entry.name;
-	menu->setText (current.empty () ? "No preset" : current);
+	menu->setText (presetName ());
 	menu->setTextMark (controller.isPresetModified () ? kModifiedMark : "");
 }
 

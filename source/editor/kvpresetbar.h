@@ -78,6 +78,8 @@ private:
 		PresetEntry entry;
 	};
 	void layout ();
+	/** The shown preset's name, "No preset" for none, without the mark. */
+	std::string presetName () const;
 	void fillMenu ();
 	void update ();
 	/** What the name field's Enter does: save, or ask before replacing; a refused name keeps

@@ -125,6 +125,8 @@ void KvPresetNotice::update ()
 		replace->setVisible (asking);
 	if (keep)
 		keep->setVisible (asking);
+	// A message lets clicks through to the display beneath; only the question takes them.
+	setMouseEnabled (asking);
 	setVisible (!lines.empty ());
 	CFrame* frame = getFrame ();
 	if (frame && asking)

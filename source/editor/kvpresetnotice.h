@@ -2,7 +2,8 @@
 // controller's preset message (a refusal or a confirmation, two lines at most: what happened,
 // then the name it concerns, cut with "…" where it is wider than the panel) for a few seconds,
 // and the question before a save replaces a file, with "Replace" and "Keep". While it asks it
-// takes the keys: Enter and Escape keep the file. Hidden when there is nothing to say.
+// takes the keys and the clicks on it: Enter and Escape keep the file; a message lets clicks
+// through to the display. Hidden when there is nothing to say.
 #pragma once
 
 #include "editor/changelistener.h"

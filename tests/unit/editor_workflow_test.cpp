@@ -281,6 +281,7 @@ TEST_F (EditorWorkflow, TheQuestionHasRoomOverTheDisplayAndEnterOrEscapeKeepTheF
 	EXPECT_FALSE (panel.rectOverlap (bar ().getFrameRect ()));
 	EXPECT_TRUE (CRect (panel).bound (display) == panel);
 	EXPECT_EQ (notice ().getLines ().back (), "Mine");
+	EXPECT_EQ (frame ().getViewAt (notice ().getFrameRect ().getCenter (), true, true), &notice ());
 	for (CTextButton* button : {find<CTextButton> ([] (CTextButton& b) { return b.getTitle () == "Replace"; }),
 	                            find<CTextButton> ([] (CTextButton& b) { return b.getTitle () == "Keep"; })})
 	{
@@ -339,6 +340,9 @@ TEST_F (EditorWorkflow, CopySaysItsDirectionAndConfirms)
 	EXPECT_EQ (copy->getTitle (), "A \u2192 B");
 	click (*copy);
 	EXPECT_EQ (said (), "Copied A \u2192 B");
+	// A message over the display lets clicks through to it.
+	CView* underNotice = frame ().getViewAt (notice ().getFrameRect ().getCenter (), true, true);
+	EXPECT_NE (dynamic_cast<kv::KvAnalyzerDisplay*> (underNotice), nullptr);
 	const CRect compare = tagged<CSegmentButton> (kv::HistoryTags::kCompareAB)->getFrameRect ();
 	clickAt (CPoint (compare.left + compare.getWidth () * 0.75, compare.getCenter ().y));
 	ASSERT_TRUE (controller->isPlayingB ());
