@@ -20,6 +20,8 @@ constexpr CCoord kLineHeight = 18.;
 constexpr CCoord kButtonWidth = 72.;
 constexpr CCoord kButtonHeight = 22.;
 constexpr CCoord kGap = 6.;
+constexpr CCoord kMessageHeight = 2. * kPadding + 2. * kLineHeight;
+constexpr CCoord kQuestionHeight = kMessageHeight + kGap + kButtonHeight;
 
 std::vector<std::string> splitLines (const std::string& text)
 {
@@ -125,8 +127,14 @@ void KvPresetNotice::update ()
 		replace->setVisible (asking);
 	if (keep)
 		keep->setVisible (asking);
-	// A message lets clicks through to the display beneath; only the question takes them.
+	// A message lets clicks through to the display beneath; only the question takes them, and
+	// only the question needs the room of the buttons.
 	setMouseEnabled (asking);
+	const CRect before = getViewSize ();
+	CRect after = before;
+	after.setHeight (asking ? kQuestionHeight : kMessageHeight);
+	if (after != before)
+		setViewSize (after);
 	setVisible (!lines.empty ());
 	CFrame* frame = getFrame ();
 	if (frame && asking)
@@ -135,7 +143,7 @@ void KvPresetNotice::update ()
 		frame->setFocusView (nullptr);
 	invalid ();
 	if (CView* parent = getParentView ())
-		parent->invalidRect (getViewSize ());
+		parent->invalidRect (CRect (before).unite (after));
 }
 
 int32_t KvPresetNotice::onKeyDown (VstKeyCode& keyCode)
