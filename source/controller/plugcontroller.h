@@ -161,8 +161,8 @@ public:
 	void answerReplace (bool replace);
 	/** The factory preset's values, read by the same conversion the host's typed values use. */
 	PlugParams factoryRecord (const FactoryPreset& preset);
-	/** A message for the preset bar, shown for kMessageDuration: why something was refused
-	    (problem) or what was done. */
+	/** A message for the preset bar's notice (the header's other confirmations use it too),
+	    shown for kMessageDuration: why something was refused (problem) or what was done. */
 	void showPresetMessage (const std::string& message, bool problem = true);
 
 	/** The parameters' normalized values as the record the processor plays from; the shelves'

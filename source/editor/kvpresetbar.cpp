@@ -18,8 +18,10 @@ constexpr CCoord kRowHeight = 22.;
 constexpr CCoord kArrowWidth = 24.;
 constexpr CCoord kGap = 4.;
 
-CTextButton* makeButton (const std::string& title, const KvPresetBar::Style& style, IControlListener* listener,
-                         const CFontDesc& font)
+} // namespace
+
+CTextButton* makePresetButton (const std::string& title, const KvPresetBar::Style& style, IControlListener* listener,
+                               const CFontDesc& font)
 {
 	auto* button = new (std::nothrow) CTextButton (CRect (), listener, -1, title);
 	if (!button)
@@ -32,14 +34,12 @@ CTextButton* makeButton (const std::string& title, const KvPresetBar::Style& sty
 	return button;
 }
 
-} // namespace
-
 KvPresetBar::KvPresetBar (const CRect& size, PlugController& controller, const Style& style)
 : CViewContainer (size), controller (controller), style (style),
   listener (Steinberg::owned (new ChangeListener ([this] { update (); })))
 {
-	previous = makeButton ("\u25C0", style, this, style.smallFont);
-	next = makeButton ("\u25B6", style, this, style.smallFont);
+	previous = makePresetButton ("\u25C0", style, this, style.smallFont);
+	next = makePresetButton ("\u25B6", style, this, style.smallFont);
 	menu = new (std::nothrow) COptionMenu (CRect (), this);
 	if (menu)
 	{

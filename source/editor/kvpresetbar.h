@@ -97,4 +97,8 @@ private:
 	std::string proposedName;
 };
 
+/** A text button in the preset bar's colours (the bar's arrows, the notice's answers). */
+VSTGUI::CTextButton* makePresetButton (const std::string& title, const KvPresetBar::Style& style,
+                                       VSTGUI::IControlListener* listener, const VSTGUI::CFontDesc& font);
+
 } // namespace kv

@@ -7,7 +7,6 @@
 #include "vstgui/lib/controls/ctextbutton.h"
 #include "vstgui/lib/vstkeycode.h"
 
-#include <new>
 
 namespace kv {
 
@@ -37,27 +36,14 @@ std::vector<std::string> splitLines (const std::string& text)
 	return result;
 }
 
-CTextButton* makeButton (const std::string& title, const KvPresetBar::Style& style, IControlListener* listener)
-{
-	auto* button = new (std::nothrow) CTextButton (CRect (), listener, -1, title);
-	if (!button)
-		return nullptr;
-	button->setFont (style.font);
-	button->setTextColor (style.text);
-	button->setTextColorHighlighted (style.well);
-	button->setFrameColor (style.frame);
-	button->setHighlightColor (style.accent);
-	return button;
-}
-
 } // namespace
 
 KvPresetNotice::KvPresetNotice (const CRect& size, PlugController& controller, const KvPresetBar::Style& style)
 : CViewContainer (size), controller (controller), style (style),
   listener (Steinberg::owned (new ChangeListener ([this] { update (); })))
 {
-	replace = makeButton ("Replace", style, this);
-	keep = makeButton ("Keep", style, this);
+	replace = makePresetButton ("Replace", style, this, style.font);
+	keep = makePresetButton ("Keep", style, this, style.font);
 	for (CView* view : std::initializer_list<CView*> {replace, keep})
 		if (view)
 			addView (view);
