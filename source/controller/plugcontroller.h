@@ -130,8 +130,10 @@ public:
 		/** A refusal or a confirmation, shown until messageEnds: what happened, then on a line
 		    of its own (after "\n") the name it concerns. */
 		std::string message;
-		/** The name a save found taken, until the user answers Replace or Keep. */
+		/** The name a save found taken, until the user answers Replace or Keep, and what played
+		    when it was asked: Replace saves that, whatever moved since. */
 		std::string question;
+		PlugParams questionValues;
 		bool messageIsProblem = false;
 		std::chrono::steady_clock::time_point messageEnds;
 	};
@@ -157,7 +159,8 @@ public:
 	    file systems; an existing file is replaced only with replace, else the question waits
 	    for answerReplace. */
 	SaveResult savePreset (const std::string& typedName, bool replace);
-	/** The user's answer to the question: Replace saves over the file, Keep leaves it. */
+	/** The user's answer to the question: Replace saves over the file what played when it was
+	    asked, Keep leaves the file. */
 	void answerReplace (bool replace);
 	/** The factory preset's values, read by the same conversion the host's typed values use. */
 	PlugParams factoryRecord (const FactoryPreset& preset);
@@ -226,6 +229,8 @@ private:
 	    after (presetAfter, its values taken as they play after the gesture); this fills in the
 	    changes and what was before. */
 	void applyAsOneEntry (const PlugParams& target, HistoryEntry entry);
+	/** Saves the values as a preset under the typed name (savePreset's work). */
+	SaveResult saveValues (const std::string& typedName, bool replace, const PlugParams& values);
 	/** What a fresh instance or a loaded state shows: no preset, unmodified at the values now. */
 	void showNoPreset ();
 	void addEntry (HistoryEntry entry);

@@ -97,6 +97,11 @@ bool PlugController::stepPreset (int direction)
 
 PlugController::SaveResult PlugController::savePreset (const std::string& typedName, bool replace)
 {
+	return saveValues (typedName, replace, normalizedRecord ());
+}
+
+PlugController::SaveResult PlugController::saveValues (const std::string& typedName, bool replace, const PlugParams& values)
+{
 	presetStatus.question.clear ();
 	bool cut = false;
 	const std::string name = safePresetName (typedName, &cut);
@@ -122,18 +127,19 @@ PlugController::SaveResult PlugController::savePreset (const std::string& typedN
 	if (!replace && pathExists (path))
 	{
 		presetStatus.question = name;
+		presetStatus.questionValues = values;
 		presetStatus.message.clear ();
 		changed ();
 		return SaveResult::exists;
 	}
 	std::string reason;
-	if (!writePresetFile (path, normalizedRecord (), reason))
+	if (!writePresetFile (path, values, reason))
 	{
 		showPresetMessage ("Not saved: " + reason);
 		return SaveResult::refused;
 	}
 	presetStatus.shown.entry = PresetEntry {name, path, -1};
-	presetStatus.shown.values = normalizedRecord ();
+	presetStatus.shown.values = values;
 	showPresetMessage ((cut ? "Saved; the name is cut to " + std::to_string (kMaxNameBytes) + " bytes:"
 	                        : std::string ("Saved as:")) + "\n" + name,
 	                   false);
@@ -147,7 +153,7 @@ void PlugController::answerReplace (bool replace)
 		return;
 	presetStatus.question.clear ();
 	if (replace)
-		savePreset (name, true);
+		saveValues (name, true, presetStatus.questionValues);
 	else
 		changed ();
 }

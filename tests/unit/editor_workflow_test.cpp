@@ -300,6 +300,13 @@ TEST_F (EditorWorkflow, TheQuestionHasRoomOverTheDisplayAndEnterOrEscapeKeepTheF
 		EXPECT_EQ (bytesOf (file), first) << key;
 	}
 	EXPECT_FALSE (notice ().isVisible ());
+
+	// Replace saves what played when the question was asked, whatever moved since.
+	saveAs ("");
+	editor->performParameterEdit (kv::ParamIds::kLevel, 0.875);
+	click (*find<CTextButton> ([] (CTextButton& b) { return b.getTitle () == "Replace"; }));
+	EXPECT_EQ (kv::readPresetFile (file.u8string ()).record.level, 0.125);
+	EXPECT_EQ (bar ().shownName (), std::string ("Mine") + kv::KvPresetBar::kModifiedMark);
 }
 
 TEST_F (EditorWorkflow, ALongNameIsCutPlainlyAndARefusedNameKeepsTheFieldOpen)
