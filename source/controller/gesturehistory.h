@@ -1,9 +1,11 @@
 // The user's gestures in the editor, as entries that undo and redo step through: each entry holds
-// the parameters one gesture changed (before and after) and, for A/B compare gestures, the
-// compare slots before and after. It lives in the controller and is never part of the state.
+// the parameters one gesture changed (before and after), for A/B compare gestures the compare
+// slots before and after, and for preset loads the preset the bar showed before and after. It
+// lives in the controller and is never part of the state.
 #pragma once
 
 #include "engine/plugparams.h"
+#include "presets/presetlibrary.h"
 
 #include "pluginterfaces/vst/vsttypes.h"
 
@@ -29,11 +31,21 @@ struct CompareSlots
 	bool playingB = false;
 };
 
+/** The preset the preset bar names, and the parameter values with which it shows unmodified
+    (for "no preset": the values of a fresh instance or of the last state the host loaded). */
+struct ShownPreset
+{
+	PresetEntry entry;  // empty name: no preset
+	PlugParams values;
+};
+
 struct HistoryEntry
 {
 	std::vector<ParameterChange> changes;
 	std::optional<CompareSlots> compareBefore;
 	std::optional<CompareSlots> compareAfter;
+	std::optional<ShownPreset> presetBefore;
+	std::optional<ShownPreset> presetAfter;
 	/** An editor edit of one parameter: the next such edit of the same parameter soon after
 	    (the notches of one wheel run) joins this entry. */
 	bool joinsRuns = false;

@@ -50,6 +50,22 @@ Vst::ParamValue shownValue (const Vst::Parameter* parameter, Vst::ParamValue sto
 	return std::isnan (stored) && parameter ? parameter->getInfo ().defaultNormalizedValue : stored;
 }
 
+/** True when every parameter has the same value in both records (the shelves' Q, which no
+    parameter drives, does not count). */
+bool sameParameterValues (const PlugParams& a, const PlugParams& b)
+{
+	for (const ParamSpec& entry : parameterTable ())
+		if (parameterValue (a, entry.id) != parameterValue (b, entry.id))
+			return false;
+	return true;
+}
+
+bool sameShownPreset (const ShownPreset& a, const ShownPreset& b)
+{
+	return a.entry.name == b.entry.name && a.entry.path == b.entry.path &&
+	       a.entry.factoryIndex == b.entry.factoryIndex && sameParameterValues (a.values, b.values);
+}
+
 } // namespace
 
 FUnknown* PlugController::createInstance (void* /*context*/)
@@ -74,6 +90,7 @@ tresult PLUGIN_API PlugController::initialize (FUnknown* context)
 		else
 			parameters.addParameter (createRangeParameter (entry));
 	}
+	showNoPreset ();
 	return kResultOk;
 }
 
@@ -93,6 +110,7 @@ tresult PLUGIN_API PlugController::setComponentState (IBStream* state)
 	history.clear ();
 	recorder.reset ();
 	presetStatus = PresetStatus ();
+	showNoPreset ();
 	// The host reads the values again after it loads a state. Nothing here calls the host back:
 	// some hosts hold a lock around this call that their component handler takes as well.
 	changed ();
@@ -221,7 +239,7 @@ void PlugController::setEditorNote (const std::string& note)
 
 void PlugController::applyGesture (const PlugParams& target)
 {
-	applyAsOneEntry (target, nullptr);
+	applyAsOneEntry (target, {});
 }
 
 void PlugController::sendGesture (const ValueList& values)
@@ -245,7 +263,7 @@ void PlugController::sendGesture (const ValueList& values)
 	sendingGesture = false;
 }
 
-void PlugController::applyAsOneEntry (const PlugParams& target, const CompareSlots* compareAfter)
+void PlugController::applyAsOneEntry (const PlugParams& target, HistoryEntry entry)
 {
 	ValueList values;
 	std::vector<double> before;
@@ -256,27 +274,32 @@ void PlugController::applyAsOneEntry (const PlugParams& target, const CompareSlo
 	}
 	sendGesture (values);
 
-	HistoryEntry entry;
 	for (size_t i = 0; i < values.size (); ++i)
 	{
 		const double after = getParamNormalized (values[i].first);
 		if (after != before[i])
 			entry.changes.push_back ({values[i].first, before[i], after});
 	}
-	if (compareAfter)
+	bool presetChanged = false;
+	if (entry.compareAfter)
 	{
 		entry.compareBefore = compare;
-		compare = *compareAfter;
-		entry.compareAfter = compare;
+		compare = *entry.compareAfter;
 	}
-	if (!entry.changes.empty () || entry.compareAfter)
+	if (entry.presetAfter)
+	{
+		entry.presetAfter->values = normalizedRecord ();
+		entry.presetBefore = presetStatus.shown;
+		presetChanged = !sameShownPreset (*entry.presetBefore, *entry.presetAfter);
+		presetStatus.shown = *entry.presetAfter;
+	}
+	if (!entry.changes.empty () || entry.compareAfter || presetChanged)
 		addEntry (std::move (entry));
 }
 
 void PlugController::addEntry (HistoryEntry entry)
 {
 	history.add (std::move (entry), GestureHistory::Clock::now ());
-	presetStatus.modified = true;
 	changed ();
 }
 
@@ -309,7 +332,8 @@ void PlugController::applyEntry (const HistoryEntry& entry, bool forward)
 	sendGesture (values);
 	if (const auto& slots = forward ? entry.compareAfter : entry.compareBefore)
 		compare = *slots;
-	presetStatus.modified = true;
+	if (const auto& preset = forward ? entry.presetAfter : entry.presetBefore)
+		presetStatus.shown = *preset;
 	changed ();
 }
 
@@ -340,9 +364,10 @@ void PlugController::startCompare ()
 void PlugController::switchCompare ()
 {
 	startCompare ();
-	const CompareSlots after {normalizedRecord (), !compare.playingB};
+	HistoryEntry entry;
+	entry.compareAfter = CompareSlots {normalizedRecord (), !compare.playingB};
 	const PlugParams target = compare.other;
-	applyAsOneEntry (target, &after);
+	applyAsOneEntry (target, std::move (entry));
 }
 
 void PlugController::copyToOtherSlot ()
@@ -353,6 +378,16 @@ void PlugController::copyToOtherSlot ()
 	compare.other = normalizedRecord ();
 	entry.compareAfter = compare;
 	addEntry (std::move (entry));
+}
+
+void PlugController::showNoPreset ()
+{
+	presetStatus.shown = {PresetEntry (), normalizedRecord ()};
+}
+
+bool PlugController::isPresetModified ()
+{
+	return !sameParameterValues (normalizedRecord (), presetStatus.shown.values);
 }
 
 PlugParams PlugController::normalizedRecord ()

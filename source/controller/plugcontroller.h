@@ -125,9 +125,15 @@ public:
 	//--- the preset bar
 	struct PresetStatus
 	{
-		PresetEntry current;    // empty name: no preset loaded
-		bool modified = false;  // edited since the preset was loaded or saved
-		std::string message;    // a refusal or a confirmation, shown until messageEnds
+		/** Follows the history: an undo or redo of a load shows the preset that then plays. */
+		ShownPreset shown;
+		/** A refusal or a confirmation, shown until messageEnds: what happened, then on a line
+		    of its own (after "\n") the name it concerns. */
+		std::string message;
+		/** The name a save found taken, until the user answers Replace or Keep, and what played
+		    when it was asked: Replace saves that, whatever moved since. */
+		std::string question;
+		PlugParams questionValues;
 		bool messageIsProblem = false;
 		std::chrono::steady_clock::time_point messageEnds;
 	};
@@ -139,6 +145,9 @@ public:
 		refused  // the message says why
 	};
 	const PresetStatus& getPresetStatus () const { return presetStatus; }
+	/** True while a parameter differs from the shown preset's values, however it got there
+	    (edits, undo, redo, host automation). */
+	bool isPresetModified ();
 	PresetLibrary& getPresetLibrary () { return presetLibrary; }
 	/** Loads a factory preset or a file as one gesture; a refused file changes nothing and
 	    the message says why. */
@@ -147,12 +156,16 @@ public:
 	    as the library last read the folders. */
 	bool stepPreset (int direction);
 	/** Saves what plays into the user's preset folder under the typed name, made safe for
-	    file systems; an existing file is replaced only with replace. */
+	    file systems; an existing file is replaced only with replace, else the question waits
+	    for answerReplace. */
 	SaveResult savePreset (const std::string& typedName, bool replace);
+	/** The user's answer to the question: Replace saves over the file what played when it was
+	    asked, Keep leaves the file. */
+	void answerReplace (bool replace);
 	/** The factory preset's values, read by the same conversion the host's typed values use. */
 	PlugParams factoryRecord (const FactoryPreset& preset);
-	/** A line for the preset bar, shown for kMessageDuration: why something was refused
-	    (problem) or what was done. */
+	/** A message for the preset bar's notice (the header's other confirmations use it too),
+	    shown for kMessageDuration: why something was refused (problem) or what was done. */
 	void showPresetMessage (const std::string& message, bool problem = true);
 
 	/** The parameters' normalized values as the record the processor plays from; the shelves'
@@ -175,7 +188,8 @@ public:
 	/** The response display with the analyzer behind its curve (KvAnalyzerDisplay) for the
 	    custom view name "AnalyzerDisplay", a band's listen button (KvListenButton) for
 	    "ListenButton" with the attribute "listen-band", the Match panel (KvMatchPanel) for
-	    "MatchPanel", the preset bar (KvPresetBar) for "PresetBar". */
+	    "MatchPanel", the preset bar (KvPresetBar) for "PresetBar" and its notice over the display
+	    (KvPresetNotice) for "PresetNotice". */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
 	                                 VSTGUI::VST3Editor* editor) override;
@@ -212,9 +226,15 @@ private:
 	/** Sends the values that differ from the parameters' as one bracketed host gesture, not
 	    followed by the history. */
 	void sendGesture (const ValueList& values);
-	/** Sends the record as one gesture and adds it to the history, with the A/B slots that
-	    follow it. */
-	void applyAsOneEntry (const PlugParams& target, const CompareSlots* compareAfter);
+	/** Sends the record as one gesture and adds it to the history. The entry comes with what
+	    changes along with the values: the A/B slots after (compareAfter) or the preset shown
+	    after (presetAfter, its values taken as they play after the gesture); this fills in the
+	    changes and what was before. */
+	void applyAsOneEntry (const PlugParams& target, HistoryEntry entry);
+	/** Saves the values as a preset under the typed name (savePreset's work). */
+	SaveResult saveValues (const std::string& typedName, bool replace, const PlugParams& values);
+	/** What a fresh instance or a loaded state shows: no preset, unmodified at the values now. */
+	void showNoPreset ();
 	void addEntry (HistoryEntry entry);
 	void applyEntry (const HistoryEntry& entry, bool forward);
 

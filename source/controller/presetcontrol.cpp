@@ -25,14 +25,6 @@ const ParamSpec* parameterTitled (const std::u16string& title)
 	return nullptr;
 }
 
-bool isFactoryName (const std::string& name)
-{
-	for (std::size_t i = 0; i < factoryPresetCount (); ++i)
-		if (name == factoryPresets ()[i].name)
-			return true;
-	return false;
-}
-
 } // namespace
 
 PlugParams PlugController::factoryRecord (const FactoryPreset& preset)
@@ -73,14 +65,14 @@ bool PlugController::loadPreset (const PresetEntry& entry)
 		const PresetReading reading = readPresetFile (entry.path);
 		if (!reading.ok)
 		{
-			showPresetMessage ("\"" + entry.name + "\" not loaded: " + reading.reason);
+			showPresetMessage ("Not loaded: " + reading.reason + "\n" + entry.name);
 			return false;
 		}
 		record = reading.record;
 	}
-	applyGesture (record);
-	presetStatus.current = entry;
-	presetStatus.modified = false;
+	HistoryEntry load;
+	load.presetAfter = ShownPreset {entry, {}};
+	applyAsOneEntry (record, std::move (load));
 	presetStatus.message.clear ();
 	changed ();
 	return true;
@@ -92,11 +84,11 @@ bool PlugController::stepPreset (int direction)
 	const std::vector<PresetEntry> entries = presetLibrary.allEntries ();
 	if (entries.empty ())
 		return false;
+	const PresetEntry& shown = presetStatus.shown.entry;
 	const auto count = static_cast<long> (entries.size ());
 	long index = -1;
 	for (long i = 0; i < count; ++i)
-		if (entries[i].name == presetStatus.current.name && entries[i].path == presetStatus.current.path &&
-		    entries[i].factoryIndex == presetStatus.current.factoryIndex)
+		if (entries[i].name == shown.name && entries[i].path == shown.path && entries[i].factoryIndex == shown.factoryIndex)
 			index = i;
 	// From no preset, forward starts at the first and back at the last.
 	const long next = index < 0 ? (direction > 0 ? 0 : count - 1) : ((index + direction) % count + count) % count;
@@ -105,37 +97,65 @@ bool PlugController::stepPreset (int direction)
 
 PlugController::SaveResult PlugController::savePreset (const std::string& typedName, bool replace)
 {
-	const std::string name = safePresetName (typedName);
+	return saveValues (typedName, replace, normalizedRecord ());
+}
+
+PlugController::SaveResult PlugController::saveValues (const std::string& typedName, bool replace, const PlugParams& values)
+{
+	presetStatus.question.clear ();
+	bool cut = false;
+	const std::string name = safePresetName (typedName, &cut);
 	if (name.empty ())
 	{
 		showPresetMessage ("Type a name for the preset");
 		return SaveResult::refused;
 	}
-	// A file under a factory name would hide behind the factory preset in the menu.
-	if (isFactoryName (name))
+	// A file under a factory name would hide behind the factory preset in the menu, and where
+	// the factory files are installed it would replace one.
+	if (isFactoryPresetName (name))
 	{
-		showPresetMessage ("\"" + name + "\" is a factory preset; choose another name");
+		showPresetMessage ("A factory preset has this name; choose another.\n" + name);
 		return SaveResult::refused;
 	}
-	const std::vector<PresetFolder>& folders = presetLibrary.getFolders ();
-	if (folders.empty () || !makeFolders (folders.front ().path))
+	const std::string folder = presetLibrary.saveFolder ();
+	if (folder.empty () || !makeFolders (folder))
 	{
 		showPresetMessage ("Not saved: the preset folder cannot be made");
 		return SaveResult::refused;
 	}
-	const std::string path = pathInFolder (folders.front ().path, name + kPresetExtension);
+	const std::string path = pathInFolder (folder, name + kPresetExtension);
 	if (!replace && pathExists (path))
+	{
+		presetStatus.question = name;
+		presetStatus.questionValues = values;
+		presetStatus.message.clear ();
+		changed ();
 		return SaveResult::exists;
+	}
 	std::string reason;
-	if (!writePresetFile (path, normalizedRecord (), reason))
+	if (!writePresetFile (path, values, reason))
 	{
 		showPresetMessage ("Not saved: " + reason);
 		return SaveResult::refused;
 	}
-	presetStatus.current = {name, path, -1};
-	presetStatus.modified = false;
-	showPresetMessage ("Saved as \"" + name + "\"", false);
+	presetStatus.shown.entry = PresetEntry {name, path, -1};
+	presetStatus.shown.values = values;
+	showPresetMessage ((cut ? "Saved; the name is cut to " + std::to_string (kMaxNameBytes) + " bytes:"
+	                        : std::string ("Saved as:")) + "\n" + name,
+	                   false);
 	return SaveResult::saved;
+}
+
+void PlugController::answerReplace (bool replace)
+{
+	const std::string name = presetStatus.question;
+	if (name.empty ())
+		return;
+	presetStatus.question.clear ();
+	if (replace)
+		saveValues (name, true, presetStatus.questionValues);
+	else
+		changed ();
 }
 
 } // namespace kv

@@ -5,6 +5,8 @@
 #include "vstgui/lib/controls/csegmentbutton.h"
 #include "vstgui/lib/controls/ctextbutton.h"
 
+#include <string>
+
 namespace kv {
 
 using namespace VSTGUI;
@@ -57,6 +59,9 @@ void EditHistoryController::update ()
 	enable (redoButton, controller.canRedo ());
 	if (compareSwitch && compareSwitch->getSelectedSegment () != (controller.isPlayingB () ? 1 : 0))
 		compareSwitch->setSelectedSegment (controller.isPlayingB () ? 1 : 0);
+	const std::string copyTitle = controller.isPlayingB () ? "B \u2192 A" : "A \u2192 B";
+	if (copyButton && copyButton->getTitle () != copyTitle)
+		copyButton->setTitle (copyTitle);
 }
 
 void EditHistoryController::valueChanged (CControl* control)
@@ -79,7 +84,14 @@ void EditHistoryController::valueChanged (CControl* control)
 	else if (control == redoButton)
 		controller.redo ();
 	else if (control == copyButton)
+	{
+		const std::string from = controller.isPlayingB () ? "B" : "A";
+		const std::string to = controller.isPlayingB () ? "A" : "B";
 		controller.copyToOtherSlot ();
+		controller.showPresetMessage ("Copied " + from + " \u2192 " + to + "\n" + to + " now holds the same settings as " +
+		                                  from + ".",
+		                              false);
+	}
 }
 
 } // namespace kv

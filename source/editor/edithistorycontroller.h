@@ -1,7 +1,8 @@
 // The header's undo, redo, A | B and Copy (the description's sub-controller "EditHistory",
 // controls tagged "Undo", "Redo", "CompareAB" and "CompareCopy"): each calls the controller,
-// the undo and redo buttons grey when there is nothing to do, and the A | B switch shows the
-// letter that plays. (The keys for undo and redo are the controller's keyboard hook.)
+// the undo and redo buttons grey when there is nothing to do, the A | B switch shows the
+// letter that plays, and Copy shows its direction ("A → B" while A plays) and confirms in the
+// preset notice what it copied. (The keys for undo and redo are the controller's keyboard hook.)
 #pragma once
 
 #include "editor/changelistener.h"

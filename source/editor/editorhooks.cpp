@@ -9,6 +9,7 @@
 #include "editor/kvlistenbutton.h"
 #include "editor/kvmatchpanel.h"
 #include "editor/kvpresetbar.h"
+#include "editor/kvpresetnotice.h"
 #include "editor/plugaboutcontroller.h"
 #include "editor/wheelsteps.h"
 #include "editor/zoomcontroller.h"
@@ -248,6 +249,8 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 		return makeMatchPanel (*this, description);
 	if (name && std::strcmp (name, "PresetBar") == 0)
 		return new (std::nothrow) KvPresetBar (VSTGUI::CRect (), *this, presetBarStyle (description));
+	if (name && std::strcmp (name, "PresetNotice") == 0)
+		return new (std::nothrow) KvPresetNotice (VSTGUI::CRect (), *this, presetBarStyle (description));
 	if (!name || std::strcmp (name, "AnalyzerDisplay") != 0)
 		return nullptr;
 	// The description's origin and size attributes are applied once the view is made.

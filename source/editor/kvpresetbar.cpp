@@ -1,14 +1,11 @@
 #include "editor/kvpresetbar.h"
 
 #include "controller/plugcontroller.h"
-#include "presets/presetnames.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/ctextbutton.h"
 #include "vstgui/lib/controls/ctextedit.h"
-#include "vstgui/lib/controls/ctextlabel.h"
 
-#include <chrono>
 #include <new>
 
 namespace kv {
@@ -20,10 +17,11 @@ namespace {
 constexpr CCoord kRowHeight = 22.;
 constexpr CCoord kArrowWidth = 24.;
 constexpr CCoord kGap = 4.;
-constexpr CCoord kConfirmWidth = 58.;
 
-CTextButton* makeButton (const std::string& title, const KvPresetBar::Style& style, IControlListener* listener,
-                         const CFontDesc& font)
+} // namespace
+
+CTextButton* makePresetButton (const std::string& title, const KvPresetBar::Style& style, IControlListener* listener,
+                               const CFontDesc& font)
 {
 	auto* button = new (std::nothrow) CTextButton (CRect (), listener, -1, title);
 	if (!button)
@@ -35,8 +33,6 @@ CTextButton* makeButton (const std::string& title, const KvPresetBar::Style& sty
 	button->setHighlightColor (style.accent);
 	return button;
 }
-
-} // namespace
 
 void styleMenu (COptionMenu& menu, const KvPresetBar::Style& style)
 {
@@ -52,10 +48,8 @@ KvPresetBar::KvPresetBar (const CRect& size, PlugController& controller, const S
 : CViewContainer (size), controller (controller), style (style),
   listener (Steinberg::owned (new ChangeListener ([this] { update (); })))
 {
-	previous = makeButton ("\u25C0", style, this, style.smallFont);
-	next = makeButton ("\u25B6", style, this, style.smallFont);
-	replace = makeButton ("Replace", style, this, style.smallFont);
-	keep = makeButton ("Keep", style, this, style.smallFont);
+	previous = makePresetButton ("\u25C0", style, this, style.smallFont);
+	next = makePresetButton ("\u25B6", style, this, style.smallFont);
 	menu = new (std::nothrow) COptionMenu (CRect (), this);
 	if (menu)
 	{
@@ -80,19 +74,9 @@ KvPresetBar::KvPresetBar (const CRect& size, PlugController& controller, const S
 		nameField->setCommitFunction ([this] (const std::string& typed) { return commitName (typed); });
 		nameField->setVisible (false);
 	}
-	message = new (std::nothrow) CTextLabel (CRect ());
-	if (message)
-	{
-		message->setFont (style.smallFont);
-		message->setFontColor (style.warn);
-		message->setTransparency (true);
-		message->setHoriAlign (kLeftText);
-		message->setMouseEnabled (false);
-	}
-	for (CView* view : std::initializer_list<CView*> {previous, next, menu, nameField, message, replace, keep})
+	for (CView* view : std::initializer_list<CView*> {previous, next, menu, nameField})
 		if (view)
 			addView (view);
-	showConfirm (false);
 	layout ();
 	controller.addDependent (listener);
 }
@@ -104,10 +88,9 @@ void KvPresetBar::beforeDelete ()
 	controller.removeDependent (listener);
 	if (menu)
 		menu->unregisterOptionMenuListener (this);
-	previous = next = replace = keep = nullptr;
+	previous = next = nullptr;
 	menu = nullptr;
 	nameField = nullptr;
-	message = nullptr;
 	CViewContainer::beforeDelete ();
 }
 
@@ -120,9 +103,7 @@ void KvPresetBar::setViewSize (const CRect& newSize, bool doInvalid)
 void KvPresetBar::layout ()
 {
 	const CCoord width = getViewSize ().getWidth ();
-	const CCoord height = getViewSize ().getHeight ();
 	const CRect name (2. * kArrowWidth + 2. * kGap, 0., width, kRowHeight);
-	const CRect line (0., kRowHeight + 2., width, height);
 	if (previous)
 		previous->setViewSize (CRect (0., 0., kArrowWidth, kRowHeight));
 	if (next)
@@ -131,12 +112,6 @@ void KvPresetBar::layout ()
 		menu->setViewSize (name);
 	if (nameField)
 		nameField->setViewSize (name);
-	if (message)
-		message->setViewSize (line);
-	if (keep)
-		keep->setViewSize (CRect (width - kConfirmWidth, line.top, width, line.bottom));
-	if (replace)
-		replace->setViewSize (CRect (width - 2. * kConfirmWidth - kGap, line.top, width - kConfirmWidth - kGap, line.bottom));
 }
 
 bool KvPresetBar::attached (CView* parent)
@@ -150,36 +125,29 @@ bool KvPresetBar::attached (CView* parent)
 	return result;
 }
 
+std::string KvPresetBar::presetName () const
+{
+	const std::string& current = controller.getPresetStatus ().shown.entry.name;
+	return current.empty () ? "No preset" : current;
+}
+
 std::string KvPresetBar::shownName () const
 {
-	const PlugController::PresetStatus& status = controller.getPresetStatus ();
-	const std::string name = status.current.name.empty () ? "No preset" : status.current.name;
-	return status.modified ? name + kModifiedMark : name;
+	return presetName () + (controller.isPresetModified () ? kModifiedMark : "");
 }
 
 void KvPresetBar::update ()
 {
-	if (menu)
-		menu->setText (shownName ());
-	const PlugController::PresetStatus& status = controller.getPresetStatus ();
-	const bool showing = !status.message.empty () && std::chrono::steady_clock::now () < status.messageEnds;
-	if (message && pendingName.empty ())
-	{
-		const std::string text = showing ? status.message : std::string ();
-		const CColor& colour = status.messageIsProblem ? style.warn : style.dim;
-		if (message->getText () != UTF8String (text) || message->getFontColor () != colour)
-		{
-			message->setText (text);
-			message->setFontColor (colour);
-			message->invalid ();
-		}
-	}
+	if (!menu)
+		return;
+	menu->setText (presetName ());
+	menu->setTextMark (controller.isPresetModified () ? kModifiedMark : "");
 }
 
 void KvPresetBar::onIdle ()
 {
-	// The message goes when its time is up; a name field closed with Escape or a click
-	// elsewhere gives the place back to the menu.
+	// Host automation may move a value away from the preset; a name field closed with Escape
+	// or a click elsewhere gives the place back to the menu.
 	update ();
 	if (nameField && nameField->isVisible () && !nameField->isEditing ())
 	{
@@ -236,25 +204,13 @@ void KvPresetBar::valueChanged (CControl* control)
 	}
 	else if (control == previous || control == next)
 		controller.stepPreset (control == next ? 1 : -1);
-	else if (control == replace && !pendingName.empty ())
-	{
-		const std::string name = pendingName;
-		showConfirm (false);
-		controller.savePreset (name, true);
-	}
-	else if (control == keep)
-	{
-		showConfirm (false);
-		update ();
-	}
 }
 
 void KvPresetBar::beginSaveAs ()
 {
 	if (!nameField || !menu)
 		return;
-	showConfirm (false);
-	const std::string& current = controller.getPresetStatus ().current.name;
+	const std::string& current = controller.getPresetStatus ().shown.entry.name;
 	proposedName = current.empty () ? "My preset" : current;
 	menu->setVisible (false);
 	nameField->setVisible (true);
@@ -264,33 +220,14 @@ void KvPresetBar::beginSaveAs ()
 
 bool KvPresetBar::commitName (const std::string& typed)
 {
-	// The field closes once this returns; the menu takes its place back at once.
+	// A refused name stays in the field for correcting while the notice says why; otherwise
+	// the field closes once this returns and the menu takes its place back at once.
+	if (controller.savePreset (typed, false) == PlugController::SaveResult::refused)
+		return false;
 	nameField->setVisible (false);
 	menu->setVisible (true);
 	invalid ();
-	if (controller.savePreset (typed, false) == PlugController::SaveResult::exists)
-	{
-		pendingName = typed;
-		showConfirm (true);
-	}
 	return true;
-}
-
-void KvPresetBar::showConfirm (bool shown)
-{
-	if (!shown)
-		pendingName.clear ();
-	if (replace)
-		replace->setVisible (shown);
-	if (keep)
-		keep->setVisible (shown);
-	if (message)
-	{
-		message->setText (shown ? "\"" + safePresetName (pendingName) + "\" exists: replace it?" : "");
-		message->setFontColor (style.text);
-		message->invalid ();
-	}
-	invalid ();
 }
 
 } // namespace kv

@@ -1,7 +1,8 @@
 // The preset bar in the editor's header (the description's custom view "PresetBar"): the
-// current preset's name with a mark while it is modified, previous and next arrows, the menu of
-// factory and folder presets with "Save as…", a text field for the new preset's name, and a line
-// of its own for what went wrong (or asks before replacing a file) for a few seconds.
+// current preset's name with a mark while it is modified (a long name ends in "…" before the
+// mark), previous and next arrows, the menu of factory and folder presets with "Save as…" and a
+// text field for the new preset's name. What went wrong, and the question before a file is
+// replaced, show in the notice over the display (KvPresetNotice).
 #pragma once
 
 #include "editor/changelistener.h"
@@ -19,7 +20,6 @@
 namespace VSTGUI {
 class CTextButton;
 class CTextEdit;
-class CTextLabel;
 } // namespace VSTGUI
 
 namespace kv {
@@ -49,7 +49,7 @@ public:
 
 	KvPresetBar (const VSTGUI::CRect& size, PlugController& controller, const Style& style);
 
-	/** The name as the bar shows it: "No preset" before any, the mark while modified. */
+	/** The name as the bar shows it, whole: "No preset" before any, the mark while modified. */
 	std::string shownName () const;
 	VSTGUI::COptionMenu* getMenu () const { return menu; }
 	/** Opens the name field for "Save as…". */
@@ -78,11 +78,13 @@ private:
 		PresetEntry entry;
 	};
 	void layout ();
+	/** The shown preset's name, "No preset" for none, without the mark. */
+	std::string presetName () const;
 	void fillMenu ();
 	void update ();
-	/** What the name field's Enter does: save, or ask before replacing. */
+	/** What the name field's Enter does: save, or ask before replacing; a refused name keeps
+	    the field open. */
 	bool commitName (const std::string& typed);
-	void showConfirm (bool shown);
 
 	PlugController& controller;
 	Style style;
@@ -91,15 +93,14 @@ private:
 	VSTGUI::CTextButton* next = nullptr;
 	VSTGUI::COptionMenu* menu = nullptr;
 	VSTGUI::CTextEdit* nameField = nullptr;
-	VSTGUI::CTextLabel* message = nullptr;
-	VSTGUI::CTextButton* replace = nullptr;
-	VSTGUI::CTextButton* keep = nullptr;
 	std::vector<MenuAction> actions;
 	std::string proposedName;
-	std::string pendingName;  // the name waiting for "Replace" or "Keep"
 };
 
 /** Gives a menu the bar's look: the preset menu's, and the editor's own context menu's. */
 void styleMenu (VSTGUI::COptionMenu& menu, const KvPresetBar::Style& style);
+/** A text button in the preset bar's colours (the bar's arrows, the notice's answers). */
+VSTGUI::CTextButton* makePresetButton (const std::string& title, const KvPresetBar::Style& style,
+                                       VSTGUI::IControlListener* listener, const VSTGUI::CFontDesc& font);
 
 } // namespace kv

@@ -136,6 +136,18 @@ bool pathExists (const std::string& utf8Path)
 	return std::filesystem::exists (fromUtf8 (utf8Path), error);
 }
 
+bool sameFileName (const std::string& a, const std::string& b)
+{
+#if defined(_WIN32)
+	const std::wstring wideA = fromUtf8 (a).wstring ();
+	const std::wstring wideB = fromUtf8 (b).wstring ();
+	return CompareStringOrdinal (wideA.c_str (), static_cast<int> (wideA.size ()), wideB.c_str (),
+	                             static_cast<int> (wideB.size ()), TRUE) == CSTR_EQUAL;
+#else
+	return a == b;
+#endif
+}
+
 bool makeFolders (const std::string& utf8Path)
 {
 	std::error_code error;

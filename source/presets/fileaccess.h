@@ -22,6 +22,10 @@ bool readWholeFile (const std::string& utf8Path, std::size_t maxBytes, std::vect
 /** True when a file or folder exists at the path. */
 bool pathExists (const std::string& utf8Path);
 
+/** True when the file system takes the two file names (UTF-8) for the same file: on Windows
+    regardless of case, by the system's own ordinal comparison; elsewhere byte for byte. */
+bool sameFileName (const std::string& a, const std::string& b);
+
 /** Makes the folder and those above it that are missing; false when it is not there after. */
 bool makeFolders (const std::string& utf8Path);
 

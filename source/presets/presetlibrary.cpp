@@ -1,6 +1,8 @@
 #include "presets/presetlibrary.h"
 
 #include "presets/factorypresets.h"
+#include "presets/fileaccess.h"
+#include "presets/presetfolders.h"
 #include "presets/presetnames.h"
 
 #include <algorithm>
@@ -20,14 +22,6 @@ std::string lowerAscii (std::string text)
 	return text;
 }
 
-bool isFactoryName (const std::string& name)
-{
-	for (std::size_t i = 0; i < factoryPresetCount (); ++i)
-		if (name == factoryPresets ()[i].name)
-			return true;
-	return false;
-}
-
 /** The presets directly in a folder, sorted by name, and its subfolders; nothing when it cannot
     be read. */
 void listFolder (const fs::path& folder, std::vector<PresetEntry>& presets, std::vector<fs::path>& subfolders)
@@ -44,7 +38,7 @@ void listFolder (const fs::path& folder, std::vector<PresetEntry>& presets, std:
 		{
 			std::string name = path.filename ().u8string ();
 			name.erase (name.size () - std::string (kPresetExtension).size ());
-			if (!isFactoryName (name))
+			if (!isFactoryPresetName (name))
 				presets.push_back ({name, path.u8string (), -1});
 		}
 	}
@@ -65,7 +59,30 @@ PresetGroup makeGroup (std::string heading, std::vector<PresetEntry> presets)
 	return group;
 }
 
+/** True when the folder holds a preset file named as a factory preset. */
+bool holdsFactoryFiles (const fs::path& folder)
+{
+	std::error_code error;
+	fs::directory_iterator it (folder, fs::directory_options::skip_permission_denied, error);
+	for (; !error && it != fs::directory_iterator (); it.increment (error))
+	{
+		const std::string fileName = it->path ().filename ().u8string ();
+		if (isPresetFileName (fileName) &&
+		    isFactoryPresetName (fileName.substr (0, fileName.size () - std::string (kPresetExtension).size ())))
+			return true;
+	}
+	return false;
+}
+
 } // namespace
+
+bool isFactoryPresetName (const std::string& name)
+{
+	for (std::size_t i = 0; i < factoryPresetCount (); ++i)
+		if (sameFileName (name, factoryPresets ()[i].name))
+			return true;
+	return false;
+}
 
 PresetLibrary::PresetLibrary () : folders (platformPresetFolders ())
 {
@@ -109,6 +126,14 @@ void PresetLibrary::addFolder (const PresetFolder& folder)
 		}
 		groups.push_back (makeGroup (folder.heading + " / " + subfolder.filename ().u8string (), std::move (inside)));
 	}
+}
+
+std::string PresetLibrary::saveFolder () const
+{
+	if (folders.empty ())
+		return {};
+	const std::string& user = folders.front ().path;
+	return holdsFactoryFiles (fs::u8path (user)) ? pathInFolder (user, kSavedSubfolder) : user;
 }
 
 std::vector<PresetEntry> PresetLibrary::allEntries () const

@@ -1,7 +1,8 @@
 // The presets the preset bar offers, in groups under headings: the factory presets built in,
 // then each preset folder's files, a subfolder's files as a group of their own. A file named as
-// a factory preset is listed once (as the factory one). Folders are read only by scan(); an
-// unreadable folder is left out and a file is only read when it is loaded.
+// a factory preset (as the file system compares names) is listed once, as the factory one.
+// Folders are read only by scan() and saveFolder(); an unreadable folder is left out and a file
+// is only read when it is loaded.
 #pragma once
 
 #include "presets/presetfolders.h"
@@ -27,6 +28,10 @@ struct PresetGroup
 	std::size_t notListed = 0;
 };
 
+/** True when a file of this name (without extension) stands for a factory preset: the name is
+    one of the table's as this platform's file system compares names. */
+bool isFactoryPresetName (const std::string& name);
+
 class PresetLibrary
 {
 public:
@@ -39,6 +44,11 @@ public:
 	/** The folders to read, the user's first. */
 	void setFolders (std::vector<PresetFolder> folders);
 	const std::vector<PresetFolder>& getFolders () const { return folders; }
+	/** Where "Save as" writes: the user's folder, or its subfolder kSavedSubfolder where the
+	    user's folder holds factory preset files (the installers put them there), so that a save
+	    never replaces one. Empty without a user folder. The folder is read for this. */
+	std::string saveFolder () const;
+	static constexpr const char* kSavedSubfolder = "User";
 
 	/** Reads the folders again. */
 	void scan ();

@@ -104,8 +104,10 @@ bool isDeviceName (const std::string& name)
 
 } // namespace
 
-std::string safePresetName (const std::string& typedUtf8)
+std::string safePresetName (const std::string& typedUtf8, bool* cut)
 {
+	if (cut)
+		*cut = false;
 	std::u32string kept;
 	for (const char32_t c : decodeUtf8 (typedUtf8))
 		kept += isForbidden (c) ? U'-' : c;
@@ -117,7 +119,11 @@ std::string safePresetName (const std::string& typedUtf8)
 		std::string encoded;
 		appendUtf8 (encoded, c);
 		if (name.size () + encoded.size () > kMaxNameBytes)
+		{
+			if (cut)
+				*cut = true;
 			break;
+		}
 		name += encoded;
 	}
 	// The cut may leave a dot or a space at the end.

@@ -11,8 +11,9 @@ namespace kv {
 constexpr std::size_t kMaxNameBytes = 100;
 constexpr const char* kPresetExtension = ".vstpreset";
 
-/** The name as a file name without extension (UTF-8); empty when nothing usable is left. */
-std::string safePresetName (const std::string& typedUtf8);
+/** The name as a file name without extension (UTF-8); empty when nothing usable is left.
+    cut, where given, tells whether the name was cut to kMaxNameBytes. */
+std::string safePresetName (const std::string& typedUtf8, bool* cut = nullptr);
 
 /** True when the file name ends in .vstpreset (any case). */
 bool isPresetFileName (const std::string& fileName);

@@ -5,6 +5,7 @@
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cpixelbuffer.h"
 #include "vstgui/lib/platform/fileio.h"
+#include "vstgui/lib/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,27 @@ TEST_F (TextTest, Utf8TextIsDrawnAndBrokenUtf8IsSurvived)
 {
 	EXPECT_FALSE (inkBounds (drawText ("\xC3\xA9\xE2\x82\xAC", {0, 0, 120, 60}, kCenterText)).isEmpty ());
 	EXPECT_FALSE (inkBounds (drawText ("a\xC3\x28\xE2\x82\xFF\xF0", {0, 0, 120, 60}, kCenterText)).isEmpty ());
+}
+
+TEST_F (TextTest, TextTooWideIsCutBetweenLettersWithAnEllipsisThatFits)
+{
+	PixelBuffer pixels (10, 10, kBackground);
+	CDrawContext context (pixels);
+	context.setFont (CFontDesc ("DejaVu Sans", 16.));
+	const std::string text = "Frequency \xC3\xA9\xC3\xA9\xC3\xA9 1000 Hz";
+	EXPECT_EQ (context.fitString (text, context.getStringWidth (text)), text);
+	for (const CCoord width : {120., 60., 20.})
+	{
+		const std::string fitted = context.fitString (text, width);
+		ASSERT_GE (fitted.size (), 3u);
+		EXPECT_EQ (fitted.substr (fitted.size () - 3), "\u2026") << width;
+		EXPECT_LE (context.getStringWidth (fitted), width) << width;
+		// The most letters that fit: one more would not.
+		const std::u32string kept = decodeUTF8 (fitted.substr (0, fitted.size () - 3));
+		EXPECT_EQ (encodeUTF8 (kept), text.substr (0, encodeUTF8 (kept).size ())) << width;
+		const std::u32string oneMore = decodeUTF8 (text).substr (0, kept.size () + 1);
+		EXPECT_GT (context.getStringWidth (encodeUTF8 (oneMore) + "\u2026"), width) << width;
+	}
 }
 
 TEST (Text, WithoutAFontFileNothingIsDrawn)

@@ -3,6 +3,8 @@
 
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/cknob.h"
+#include "vstgui/lib/controls/coptionmenu.h"
+#include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/platform/fileio.h"
 
@@ -99,6 +101,52 @@ TEST_F (RenderTest, LabelTextStaysInsideTheLabel)
 	EXPECT_GT (kvtest::countDifferences (empty, written, 20, 30, 70, 50), 20);
 	EXPECT_EQ (kvtest::countDifferences (empty, written, 0, 0, 120, 100),
 	           kvtest::countDifferences (empty, written, 20, 30, 70, 50));
+}
+
+TEST_F (RenderTest, AFieldWithMoreTextThanRoomShowsItsEndAndTheCaret)
+{
+	auto* edit = new CTextEdit ({10, 10, 110, 30});
+	edit->setFontColor (kWhiteCColor);
+	edit->setEditBackColor ({50, 56, 66, 255});
+	panel->addView (edit);
+	ASSERT_TRUE (edit->beginTextEditing ());
+	// Letters far wider than the field, then spaces: in view are the spaces and the caret.
+	for (const char c : std::string (30, 'W') + "    ")
+	{
+		VstKeyCode key;
+		key.character = c;
+		edit->onKeyDown (key);
+	}
+	const PixelBuffer pixels = renderNow ();
+	const uint32_t back = PixelBuffer::pack ({50, 56, 66, 255});
+	for (int x = 96; x < 104; ++x)
+		EXPECT_EQ (pixels.getPixel (x, 20), back) << x;
+	int caret = 0;
+	for (int x = 105; x < 110; ++x)
+		caret += kvtest::channelDistance (pixels.getPixel (x, 20), back) > 100;
+	EXPECT_GT (caret, 0);
+	// Nothing runs out of the field.
+	for (int x = 110; x < 120; ++x)
+		EXPECT_EQ (pixels.getPixel (x, 20), PixelBuffer::pack ({30, 30, 30, 255})) << x;
+}
+
+TEST_F (RenderTest, AMenuTextTooLongEndsInAnEllipsisAndKeepsItsMark)
+{
+	auto* menu = new COptionMenu ({0, 40, 120, 62});
+	menu->setFontColor (kWhiteCColor);
+	panel->addView (menu);
+	menu->setText ("A preset name far too long for the menu");
+	const PixelBuffer unmarked = renderNow ();
+	menu->setTextMark (" *");
+	const PixelBuffer marked = renderNow ();
+	// The mark takes the end of the text area (which ends before the menu's arrow).
+	EXPECT_GT (kvtest::countDifferences (unmarked, marked, 88, 40, 102, 62), 5);
+	EXPECT_EQ (kvtest::countDifferences (unmarked, marked, 102, 40, 120, 62), 0);
+	// A short name keeps its mark right after it.
+	menu->setText ("Air");
+	const PixelBuffer shortMarked = renderNow ();
+	menu->setTextMark ("");
+	EXPECT_GT (kvtest::countDifferences (renderNow (), shortMarked, 20, 40, 50, 62), 5);
 }
 
 TEST_F (RenderTest, SwitchShowsItsState)

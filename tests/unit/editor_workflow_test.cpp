@@ -1,22 +1,29 @@
 // The editor's header as the user works it, headless: undo and redo buttons (greyed when there
-// is nothing to do) and keys, A | B and Copy, the preset menu, Save as with the question before a
-// file is replaced, and a refused file's message line.
+// is nothing to do) and keys, A | B and Copy, the preset menu and its name following the history,
+// Save as with the question before a file is replaced, long and refused names, and the notice
+// over the display that says what happened.
 #include "controller/plugcontroller.h"
 #include "editor/edithistorycontroller.h"
+#include "editor/kvanalyzerdisplay.h"
 #include "editor/kvpresetbar.h"
+#include "editor/kvpresetnotice.h"
 #include "editor/zoomsettings.h"
 #include "params/parameters.h"
 #include "presets/presetfile.h"
+#include "presets/presetnames.h"
 
 #include "fixtures/viewsearch.h"
 
+#include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/cpixelbuffer.h"
 #include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/controls/csegmentbutton.h"
 #include "vstgui/lib/controls/ctextbutton.h"
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/vstguiinit.h"
+#include "vstgui/uidescription/uidescription.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +46,13 @@ constexpr int16 kCommand = 1 << 2;  // KeyModifier kCommandKey: Ctrl on Windows 
 constexpr int16 kKeyY = 128 + ('Y' - '0');  // VirtualKeyCodes: letters from VKEY_FIRST_ASCII
 constexpr int16 kKeyZ = 128 + ('Z' - '0');
 constexpr int16 kKeyReturn = 4;     // VirtualKeyCodes KEY_RETURN
+constexpr int16 kKeyEscape = 6;     // VirtualKeyCodes KEY_ESCAPE
+
+std::vector<char> bytesOf (const fs::path& file)
+{
+	std::ifstream in (file, std::ios::binary);
+	return std::vector<char> (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char> ());
+}
 
 class EditorWorkflow : public testing::Test
 {
@@ -100,6 +114,19 @@ protected:
 	void click (CView& v) { clickAt (v.getFrameRect ().getCenter ()); }
 
 	kv::KvPresetBar& bar () { return *find<kv::KvPresetBar> ([] (kv::KvPresetBar&) { return true; }); }
+	kv::KvPresetNotice& notice () { return *find<kv::KvPresetNotice> ([] (kv::KvPresetNotice&) { return true; }); }
+	CTextEdit* openField () { return find<CTextEdit> ([] (CTextEdit& e) { return e.isEditing (); }); }
+	/** The notice's first line, what happened ("" while it says nothing). */
+	std::string said () { return notice ().isVisible () && !notice ().getLines ().empty () ? notice ().getLines ()[0] : ""; }
+
+	/** Save as… with the typed name (the proposed one when empty) and Enter. */
+	void saveAs (const std::string& name)
+	{
+		ASSERT_TRUE (choose ("Save as\u2026"));
+		ASSERT_NE (openField (), nullptr);
+		type (name);
+		view->onKeyDown (0, kKeyReturn, 0);
+	}
 
 	/** Opens the preset menu and clicks the entry with the title. */
 	bool choose (const std::string& title)
@@ -216,9 +243,29 @@ TEST_F (EditorWorkflow, TheMenuLoadsAPresetAndTheNameShowsEdits)
 	EXPECT_EQ (bar ().getMenu ()->getText (), "Air");
 	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::gain (5)), 0.625);
 	editor->performParameterEdit (kv::ParamIds::kLevel, 0.5);
-	EXPECT_EQ (bar ().getMenu ()->getText (), std::string ("Air") + kv::KvPresetBar::kModifiedMark);
+	EXPECT_EQ (bar ().shownName (), std::string ("Air") + kv::KvPresetBar::kModifiedMark);
+	EXPECT_EQ (bar ().getMenu ()->getText (), "Air");
+	EXPECT_EQ (bar ().getMenu ()->getTextMark (), kv::KvPresetBar::kModifiedMark);
 	// Headings are not entries.
 	EXPECT_FALSE (choose ("Factory") && bar ().getMenu ()->getText () == "Factory");
+}
+
+TEST_F (EditorWorkflow, TheNameFollowsUndoAndRedoOfALoadAndTheArrowsStepFromIt)
+{
+	ASSERT_TRUE (choose ("Air"));
+	ASSERT_TRUE (choose ("Warmth"));
+	auto* undo = tagged<CTextButton> (kv::HistoryTags::kUndo);
+	auto* redo = tagged<CTextButton> (kv::HistoryTags::kRedo);
+	auto* next = find<CTextButton> ([] (CTextButton& b) { return b.getTitle () == "\u25B6"; });
+	ASSERT_TRUE (undo && redo && next);
+	click (*undo);
+	EXPECT_EQ (bar ().getMenu ()->getText (), "Air");
+	click (*undo);
+	EXPECT_EQ (bar ().getMenu ()->getText (), "No preset");
+	click (*redo);
+	EXPECT_EQ (bar ().getMenu ()->getText (), "Air");
+	click (*next);
+	EXPECT_EQ (bar ().getMenu ()->getText (), "Warmth");
 }
 
 TEST_F (EditorWorkflow, SaveAsAsksBeforeReplacingAndARefusedFileSaysWhy)
@@ -245,13 +292,106 @@ TEST_F (EditorWorkflow, SaveAsAsksBeforeReplacingAndARefusedFileSaysWhy)
 	EXPECT_EQ (fs::file_size (file), size);
 	click (*replace);
 	EXPECT_EQ (kv::readPresetFile (file.u8string ()).record.level, 0.5);
+	EXPECT_FALSE (notice ().isAsking ());
 
-	// A file of random bytes: the message line says why, and nothing moves.
+	// A file of random bytes: the notice says why, and nothing moves.
 	std::ofstream (folder / "presets" / "Noise.vstpreset", std::ios::binary) << "not a preset at all";
 	ASSERT_TRUE (choose ("Noise"));
-	auto* line = find<CTextLabel> ([] (CTextLabel& l) { return l.getText ().getString ().find ("not loaded") != std::string::npos; });
-	ASSERT_NE (line, nullptr);
+	EXPECT_EQ (said ().rfind ("Not loaded", 0), 0u) << said ();
+	EXPECT_EQ (notice ().getLines ().back (), "Noise");
 	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::kLevel), 0.5);
+}
+
+TEST_F (EditorWorkflow, TheQuestionHasRoomOverTheDisplayAndEnterOrEscapeKeepTheFile)
+{
+	saveAs ("Mine");
+	const fs::path file = folder / "presets" / "Mine.vstpreset";
+	const std::vector<char> first = bytesOf (file);
+	editor->performParameterEdit (kv::ParamIds::kLevel, 0.125);
+
+	// Clear of the bar and the header, inside the display.
+	saveAs ("");
+	ASSERT_TRUE (notice ().isAsking ());
+	const CRect panel = notice ().getFrameRect ();
+	const CRect display = find<kv::KvAnalyzerDisplay> ([] (kv::KvAnalyzerDisplay&) { return true; })->getFrameRect ();
+	EXPECT_FALSE (panel.rectOverlap (bar ().getFrameRect ()));
+	EXPECT_TRUE (CRect (panel).bound (display) == panel);
+	EXPECT_EQ (notice ().getLines ().back (), "Mine");
+	EXPECT_EQ (frame ().getViewAt (notice ().getFrameRect ().getCenter (), true, true), &notice ());
+	for (CTextButton* button : {find<CTextButton> ([] (CTextButton& b) { return b.getTitle () == "Replace"; }),
+	                            find<CTextButton> ([] (CTextButton& b) { return b.getTitle () == "Keep"; })})
+	{
+		ASSERT_NE (button, nullptr);
+		EXPECT_TRUE (button->isVisible ());
+		EXPECT_TRUE (CRect (button->getFrameRect ()).bound (panel) == button->getFrameRect ());
+	}
+
+	for (const int16 key : {kKeyReturn, kKeyEscape})
+	{
+		if (!notice ().isAsking ())
+			saveAs ("");
+		ASSERT_TRUE (notice ().isAsking ());
+		EXPECT_EQ (view->onKeyDown (0, key, 0), kResultTrue);
+		EXPECT_FALSE (notice ().isAsking ()) << key;
+		EXPECT_EQ (bytesOf (file), first) << key;
+	}
+	EXPECT_FALSE (notice ().isVisible ());
+
+	// Replace saves what played when the question was asked, whatever moved since.
+	saveAs ("");
+	editor->performParameterEdit (kv::ParamIds::kLevel, 0.875);
+	click (*find<CTextButton> ([] (CTextButton& b) { return b.getTitle () == "Replace"; }));
+	EXPECT_EQ (kv::readPresetFile (file.u8string ()).record.level, 0.125);
+	EXPECT_EQ (bar ().shownName (), std::string ("Mine") + kv::KvPresetBar::kModifiedMark);
+}
+
+TEST_F (EditorWorkflow, ALongNameIsCutPlainlyAndARefusedNameKeepsTheFieldOpen)
+{
+	// A factory name, in any case: the field stays open and the notice says why, whole.
+	ASSERT_TRUE (choose ("Save as\u2026"));
+	type ("Air");
+	view->onKeyDown (0, kKeyReturn, 0);
+	CTextEdit* field = openField ();
+	ASSERT_NE (field, nullptr);
+	EXPECT_EQ (field->getEditText (), "Air");
+	ASSERT_FALSE (said ().empty ());
+	PixelBuffer scratch (1, 1, 0);
+	CDrawContext measure (scratch);
+	const CFontDesc* label = editor->getUIDescription ()->getFont ("label");
+	ASSERT_NE (label, nullptr);
+	measure.setFont (*label);
+	EXPECT_LE (measure.getStringWidth (said ()), notice ().getViewSize ().getWidth () - 16.) << said ();
+	view->onKeyDown (0, kKeyEscape, 0);
+	EXPECT_EQ (openField (), nullptr);
+	frame ().onIdle ();  // the window's timer gives the field's place back to the menu
+
+	// 150 letters: saved under the first 100, and the notice says so in its first line.
+	saveAs (std::string (150, 'x'));
+	const std::string cut (kv::kMaxNameBytes, 'x');
+	EXPECT_TRUE (fs::exists (folder / "presets" / (cut + ".vstpreset")));
+	EXPECT_NE (said ().find ("cut to 100 bytes"), std::string::npos) << said ();
+	EXPECT_LE (measure.getStringWidth (said ()), notice ().getViewSize ().getWidth () - 16.) << said ();
+	EXPECT_EQ (bar ().shownName (), cut);
+	editor->performParameterEdit (kv::ParamIds::kLevel, 0.25);
+	EXPECT_EQ (bar ().getMenu ()->getTextMark (), kv::KvPresetBar::kModifiedMark);
+}
+
+TEST_F (EditorWorkflow, CopySaysItsDirectionAndConfirms)
+{
+	auto* copy = tagged<CTextButton> (kv::HistoryTags::kCompareCopy);
+	ASSERT_NE (copy, nullptr);
+	EXPECT_EQ (copy->getTitle (), "A \u2192 B");
+	click (*copy);
+	EXPECT_EQ (said (), "Copied A \u2192 B");
+	// A message over the display lets clicks through to it.
+	CView* underNotice = frame ().getViewAt (notice ().getFrameRect ().getCenter (), true, true);
+	EXPECT_NE (dynamic_cast<kv::KvAnalyzerDisplay*> (underNotice), nullptr);
+	const CRect compare = tagged<CSegmentButton> (kv::HistoryTags::kCompareAB)->getFrameRect ();
+	clickAt (CPoint (compare.left + compare.getWidth () * 0.75, compare.getCenter ().y));
+	ASSERT_TRUE (controller->isPlayingB ());
+	EXPECT_EQ (copy->getTitle (), "B \u2192 A");
+	click (*copy);
+	EXPECT_EQ (said (), "Copied B \u2192 A");
 }
 
 TEST_F (EditorWorkflow, ANewEditorKeepsTheHistoryAndCompareEvenWhenClosedWithTheMenuOpen)

@@ -1,12 +1,15 @@
 // The preset bar's presets: the built-in factory table against the installed files, refused
-// files, saving and loading back, safe file names, a save cut off between write and rename, and
-// folders with thousands of files. Files are checked with the SDK's own preset reader.
+// files, saving and loading back, safe file names compared as the file system compares them,
+// saves beside installed factory files, a save cut off between write and rename, and folders
+// with thousands of files. Files are checked with the SDK's own preset reader.
 #include "controller/plugcontroller.h"
 #include "params/parameters.h"
 #include "params/plugids.h"
 #include "params/statestream.h"
 #include "presets/presetfile.h"
+#include "presets/fileaccess.h"
 #include "presets/presetfolders.h"
+#include "presets/presetlibrary.h"
 #include "presets/presetnames.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -185,7 +189,7 @@ TEST_F (PresetController, SaveThenLoadReproducesEveryValueAndConfirmsReplacing)
 	controller->applyGesture (distinctRecord ());
 	const std::vector<Vst::ParamValue> saved = values ();
 	ASSERT_EQ (controller->savePreset ("My sound", false), PlugController::SaveResult::saved);
-	EXPECT_FALSE (controller->getPresetStatus ().modified);
+	EXPECT_FALSE (controller->isPresetModified ());
 	const fs::path file = user.path / "My sound.vstpreset";
 	FUID classId;
 	EXPECT_EQ (componentStateOf (fileBytes (file), classId), stateOf (controller->normalizedRecord ()));
@@ -197,10 +201,10 @@ TEST_F (PresetController, SaveThenLoadReproducesEveryValueAndConfirmsReplacing)
 	ASSERT_EQ (groups.size (), 2u);
 	ASSERT_EQ (groups[1].entries.size (), 1u);
 	controller->applyGesture (PlugParams ());
-	EXPECT_TRUE (controller->getPresetStatus ().modified);
+	EXPECT_TRUE (controller->isPresetModified ());
 	ASSERT_TRUE (controller->loadPreset (groups[1].entries[0]));
 	EXPECT_EQ (values (), saved);
-	EXPECT_FALSE (controller->getPresetStatus ().modified);
+	EXPECT_FALSE (controller->isPresetModified ());
 
 	// The name is taken: nothing is written until the user says so.
 	const std::vector<char> first = fileBytes (file);
@@ -267,6 +271,58 @@ TEST (PresetNames, AreSafeOnEveryFileSystem)
 	for (int i = 0; i < 300; ++i)
 		accents += "\xC3\xA9";
 	EXPECT_EQ (safePresetName (accents).size (), kMaxNameBytes);
+}
+
+// Each pair is written as one file and looked up as the other: the file system itself says
+// whether the two names are one file (on Windows regardless of case, under Wine as well).
+TEST (PresetNames, AreTheSameFileExactlyWhenTheFileSystemSaysSo)
+{
+	const std::vector<std::pair<std::string, std::string>> pairs {
+	    {"Air", "Air"}, {"Air", "air"}, {"Air", "AIR"}, {"Warmth", "wARMTH"}, {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89"},
+	    {"Air", "Air2"}, {"Air", "Ai"}, {"Stra\xC3\x9F" "e", "STRASSE"},
+	};
+	ScratchFolder scratch;
+	for (const auto& pair : pairs)
+	{
+		const fs::path written = scratch.path / fs::u8path (pair.first + ".vstpreset");
+		writeBytes (written, {'x'});
+		EXPECT_EQ (sameFileName (pair.first, pair.second),
+		           fs::exists (scratch.path / fs::u8path (pair.second + ".vstpreset")))
+		    << pair.first << " / " << pair.second;
+		fs::remove (written);
+	}
+}
+
+// Where the installers put the factory files, a save goes to a subfolder of its own, and a
+// factory name in any case the file system takes for it is refused: the installed file stays.
+TEST_F (PresetController, SavesNeverReplaceInstalledFactoryFiles)
+{
+	const fs::path installed = user.path / "Air.vstpreset";
+	fs::copy_file (fs::u8path (std::string (KV_PRESET_DIR) + "/Air.vstpreset"), installed);
+	const std::vector<char> factoryBytes = fileBytes (installed);
+	controller->applyGesture (distinctRecord ());
+
+	for (const std::string typed : {"Air", "air", " AIR. "})
+	{
+		const PlugController::SaveResult result = controller->savePreset (typed, true);
+		EXPECT_EQ (result, isFactoryPresetName (safePresetName (typed)) ? PlugController::SaveResult::refused
+		                                                                   : PlugController::SaveResult::saved)
+		    << typed;
+		EXPECT_EQ (fileBytes (installed), factoryBytes) << typed;
+	}
+	EXPECT_TRUE (isFactoryPresetName ("Air"));
+	EXPECT_EQ (isFactoryPresetName ("air"), sameFileName ("air", "Air"));
+
+	ASSERT_EQ (controller->savePreset ("Mine", false), PlugController::SaveResult::saved);
+	const fs::path saved = user.path / PresetLibrary::kSavedSubfolder / "Mine.vstpreset";
+	EXPECT_TRUE (fs::exists (saved));
+	EXPECT_FALSE (fs::exists (user.path / "Mine.vstpreset"));
+	EXPECT_EQ (controller->getPresetStatus ().shown.entry.path, saved.u8string ());
+	controller->getPresetLibrary ().scan ();
+	bool listed = false;
+	for (const PresetEntry& entry : controller->getPresetLibrary ().allEntries ())
+		listed = listed || (entry.name == "Mine" && entry.path == saved.u8string ());
+	EXPECT_TRUE (listed);
 }
 
 TEST_F (PresetController, TypedNamesStayInTheUserFolder)

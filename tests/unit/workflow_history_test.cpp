@@ -291,6 +291,86 @@ TEST_F (WorkflowController, ApplyGestureIsOneEntryAndUndoesWhole)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The preset bar's preset
+
+class ShownPresetController : public WorkflowController
+{
+protected:
+	void SetUp () override
+	{
+		WorkflowController::SetUp ();
+		controller->getPresetLibrary ().scan ();
+	}
+	PresetEntry factory (const std::string& name)
+	{
+		for (const PresetEntry& entry : controller->getPresetLibrary ().allEntries ())
+			if (entry.name == name)
+				return entry;
+		ADD_FAILURE () << name << " is not a factory preset";
+		return {};
+	}
+	/** The bar's name with the mark, as "Air" or "Air *" ("" for no preset). */
+	std::string shown ()
+	{
+		const std::string& name = controller->getPresetStatus ().shown.entry.name;
+		return controller->isPresetModified () ? name + " *" : name;
+	}
+};
+
+TEST_F (ShownPresetController, UndoAndRedoOfALoadShowThePresetThatPlays)
+{
+	const std::vector<ParamValue> start = valuesOf (*controller);
+	ASSERT_TRUE (controller->loadPreset (factory ("Air")));
+	const std::vector<ParamValue> air = valuesOf (*controller);
+	ASSERT_TRUE (controller->loadPreset (factory ("Warmth")));
+	EXPECT_EQ (shown (), "Warmth");
+
+	ASSERT_TRUE (controller->undo ());
+	EXPECT_EQ (valuesOf (*controller), air);
+	EXPECT_EQ (shown (), "Air");
+	ASSERT_TRUE (controller->undo ());
+	EXPECT_EQ (valuesOf (*controller), start);
+	EXPECT_EQ (shown (), "");
+	ASSERT_TRUE (controller->redo ());
+	EXPECT_EQ (shown (), "Air");
+
+	// The arrows step from the preset shown.
+	ASSERT_TRUE (controller->stepPreset (1));
+	EXPECT_EQ (shown (), "Warmth");
+	ASSERT_TRUE (controller->stepPreset (-1));
+	EXPECT_EQ (shown (), "Air");
+}
+
+TEST_F (ShownPresetController, ValuesBackAtThePresetsShowItUnmodified)
+{
+	// From a fresh instance: an edit marks "no preset" modified, the edit undone or set back by
+	// hand does not.
+	singleEdit (*controller, ParamIds::kLevel, 0.25);
+	EXPECT_EQ (shown (), " *");
+	controller->undo ();
+	EXPECT_EQ (shown (), "");
+	singleEdit (*controller, ParamIds::gain (1), 0.75);
+	singleEdit (*controller, ParamIds::gain (1), 0.5);
+	EXPECT_EQ (shown (), "");
+
+	ASSERT_TRUE (controller->loadPreset (factory ("Air")));
+	singleEdit (*controller, ParamIds::gain (5), 0.25);
+	singleEdit (*controller, ParamIds::kLevel, 0.25);
+	EXPECT_EQ (shown (), "Air *");
+	controller->undo ();
+	EXPECT_EQ (shown (), "Air *");
+	controller->undo ();
+	EXPECT_EQ (shown (), "Air");
+	controller->redo ();
+	EXPECT_EQ (shown (), "Air *");
+
+	// Host automation moves the values away from the preset as well.
+	controller->undo ();
+	controller->setParamNormalized (ParamIds::kRange, 0.5);
+	EXPECT_EQ (shown (), "Air *");
+}
+
+// ---------------------------------------------------------------------------------------------
 // A/B compare
 
 TEST_F (WorkflowController, SwitchAndCopyAreOneGestureAndEntryEach)

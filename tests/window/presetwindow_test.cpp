@@ -52,12 +52,12 @@ int clickBoth (const CPoint& at, const ScreenMapping& screen, ReferenceEditor& r
 	return result;
 }
 
-/** The pixels around a knob that differ from the reference's by more than the tolerance. */
-int knobMismatches (const PixelBuffer& shown, const PixelBuffer& expected, const CPoint& centre)
+/** The pixels of an area that differ from the reference's by more than the tolerance. */
+int mismatchesIn (const PixelBuffer& shown, const PixelBuffer& expected, const CRect& area)
 {
 	int mismatches = 0;
-	for (int y = int (centre.y) - kKnobRadius; y <= int (centre.y) + kKnobRadius; ++y)
-		for (int x = int (centre.x) - kKnobRadius; x <= int (centre.x) + kKnobRadius; ++x)
+	for (int y = int (area.top); y <= int (area.bottom); ++y)
+		for (int x = int (area.left); x <= int (area.right); ++x)
 		{
 			const uint32_t a = shown.getPixel (x, y);
 			const uint32_t b = expected.getPixel (x, y);
@@ -69,6 +69,13 @@ int knobMismatches (const PixelBuffer& shown, const PixelBuffer& expected, const
 				}
 		}
 	return mismatches;
+}
+
+/** The pixels around a knob that differ from the reference's. */
+int knobMismatches (const PixelBuffer& shown, const PixelBuffer& expected, const CPoint& centre)
+{
+	return mismatchesIn (shown, expected,
+	                     CRect (centre.x - kKnobRadius, centre.y - kKnobRadius, centre.x + kKnobRadius, centre.y + kKnobRadius));
 }
 
 std::string stateHex (const kv::PlugParams& record)
@@ -172,10 +179,13 @@ TEST_P (PresetWindowTest, AMenuPresetShowsInTheKnobsReachesTheProcessorAndUndoes
 	EXPECT_NEAR (session.awaitSettledEdit (gainHF, 0.5, undoLine), 0.5, 1e-9);
 	EXPECT_NEAR (session.awaitSettledEdit (freqHF, 0.5, undoLine), 0.5, 1e-9);
 	EXPECT_EQ (awaitProcessorState (session, startState), startState);
+	// The bar names what plays again: no preset, unmodified.
+	EXPECT_EQ (bar->shownName (), "No preset");
 	{
 		const PixelBuffer shown = session.screenshot ("preset-undone");
 		const PixelBuffer& expected = reference.render ();
 		EXPECT_EQ (knobMismatches (shown, expected, reference.knobCentre (gainHF)), 0) << keepReference (expected, "preset-undone");
+		EXPECT_EQ (mismatchesIn (shown, expected, bar->getMenu ()->getFrameRect ()), 0) << keepReference (expected, "preset-undone");
 	}
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 }

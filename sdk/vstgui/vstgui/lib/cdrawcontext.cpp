@@ -356,6 +356,26 @@ CCoord CDrawContext::getStringWidth (const std::string& utf8Text)
 	return font ? font->measure (decodeUTF8 (utf8Text), state.font.getSize ()) : 0.;
 }
 
+std::string CDrawContext::fitString (const std::string& utf8Text, CCoord width)
+{
+	if (getStringWidth (utf8Text) <= width)
+		return utf8Text;
+	const std::u32string letters = decodeUTF8 (utf8Text);
+	const auto cut = [&letters] (std::size_t count) { return encodeUTF8 (letters.substr (0, count)) + "\u2026"; };
+	// The most letters that fit with the ellipsis (none at all where not even it fits).
+	std::size_t fits = 0;
+	std::size_t tooMany = letters.size ();
+	while (tooMany - fits > 1)
+	{
+		const std::size_t middle = (fits + tooMany) / 2;
+		if (getStringWidth (cut (middle)) <= width)
+			fits = middle;
+		else
+			tooMany = middle;
+	}
+	return cut (fits);
+}
+
 void CDrawContext::drawBitmap (const CBitmap& bitmap, const CRect& rect, const CPoint& offset, float alpha)
 {
 	const PixelBuffer& source = bitmap.getPixels ();

@@ -70,6 +70,9 @@ public:
 	/** UTF-8 text, centred vertically in the rectangle and clipped to it. */
 	void drawString (const std::string& utf8Text, const CRect& rect, CHoriTxtAlign align = kCenterText);
 	CCoord getStringWidth (const std::string& utf8Text);
+	/** The text as it fits the width in the present font: whole, or cut between letters with
+	    "…" after the last one that fits. */
+	std::string fitString (const std::string& utf8Text, CCoord width);
 
 	/** Copies the bitmap from its offset into the rectangle, one bitmap pixel per unit (filtered
 	    at scales other than 1), faded by alpha. */

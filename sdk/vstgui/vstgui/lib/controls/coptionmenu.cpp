@@ -204,6 +204,14 @@ void COptionMenu::setText (const std::string& utf8Text)
 	invalid ();
 }
 
+void COptionMenu::setTextMark (const std::string& utf8Mark)
+{
+	if (textMark == utf8Mark)
+		return;
+	textMark = utf8Mark;
+	invalid ();
+}
+
 void COptionMenu::setFont (const CFontDesc& newFont)
 {
 	font = newFont;
@@ -302,7 +310,8 @@ void COptionMenu::draw (CDrawContext* context)
 	CRect textArea = size;
 	textArea.left += 8.;
 	textArea.right -= 18.;
-	context->drawString (text, textArea, kLeftText);
+	context->drawString (context->fitString (text, textArea.getWidth () - context->getStringWidth (textMark)) + textMark,
+	                     textArea, kLeftText);
 	context->setFontColor (dimColor);
 	context->drawString ("\u25BE", CRect (size.right - 18., size.top, size.right - 4., size.bottom), kCenterText);
 }

@@ -61,9 +61,12 @@ public:
 	const CMenuItem& getEntry (int32_t index) const { return items[static_cast<size_t> (index)]; }
 	int32_t getLastResult () const { return lastResult; }
 
-	/** The text the closed menu shows. */
+	/** The text the closed menu shows; too long for the menu, it ends in "…". */
 	void setText (const std::string& utf8Text);
 	const std::string& getText () const { return text; }
+	/** A mark drawn right after the text that stays whole when the text is cut (empty: none). */
+	void setTextMark (const std::string& utf8Mark);
+	const std::string& getTextMark () const { return textMark; }
 	void setFont (const CFontDesc& newFont);
 	void setFontColor (const CColor& color);
 	void setBackColor (const CColor& color);
@@ -104,6 +107,7 @@ private:
 	friend class COptionMenuPopup;
 	std::vector<CMenuItem> items;
 	std::string text;
+	std::string textMark;
 	int32_t lastResult {-1};
 	CFontDesc font;
 	CColor fontColor {220, 220, 220, 255};

@@ -288,6 +288,9 @@ CCoord CTextEdit::textLeft (CDrawContext& context) const
 {
 	const CRect& size = getViewSize ();
 	const CCoord width = widthOf (context, text.size ());
+	// Text wider than the field scrolls so that the caret stays in view.
+	if (width > size.getWidth () - 6.)
+		return std::min (size.left + 3., size.right - 3. - widthOf (context, caret));
 	if (getHoriAlign () == kCenterText)
 		return size.left + (size.getWidth () - width) / 2.;
 	if (getHoriAlign () == kRightText)
@@ -331,6 +334,8 @@ void CTextEdit::draw (CDrawContext* context)
 	context->drawRect (size, kDrawFilledAndStroked);
 	context->setFont (getFont ());
 	const CCoord left = textLeft (*context);
+	const std::string utf8 = getEditText ();
+	const bool scrolled = widthOf (*context, text.size ()) > size.getWidth () - 6.;
 	if (anchor != caret)
 	{
 		const CCoord from = left + widthOf (*context, std::min (anchor, caret));
@@ -338,7 +343,19 @@ void CTextEdit::draw (CDrawContext* context)
 		context->setFillColor (selectionColor);
 		context->drawRect (CRect (from - 1., size.top + 2., to + 1., size.bottom - 2.), kDrawFilled);
 	}
-	drawText (context, getEditText ());
+	if (scrolled)
+	{
+		context->saveGlobalState ();
+		CRect inside = size;
+		inside.inset (1., 1.);
+		context->setClipRect (inside);
+		context->setFontColor (getFontColor ());
+		context->drawString (utf8, CRect (left, size.top, left + widthOf (*context, text.size ()) + 1., size.bottom),
+		                     kLeftText);
+		context->restoreGlobalState ();
+	}
+	else
+		drawText (context, utf8);
 	if (anchor == caret)
 	{
 		const CCoord x = left + widthOf (*context, caret) + 1.;
