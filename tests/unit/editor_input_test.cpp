@@ -661,7 +661,9 @@ TEST_F (EditorInput, EachZoomResizesThroughTheHostAndDrawsAtThatScale)
 	frame ().render ();
 	auto fresh = owned (controller->createView ("editor"));
 #if defined(_WIN32)
-	// Nothing is saved on Windows: the host's scale is the new editor's zoom.
+	// Nothing is saved on Windows: the host's scale is the new editor's zoom. Told after
+	// attaching, headless, no screen limits it.
+	ASSERT_EQ (fresh->attached (nullptr, kPlatformTypeHeadless), kResultOk);
 	FUnknownPtr<IPlugViewContentScaleSupport> scaling (fresh);
 	ASSERT_TRUE (scaling);
 	EXPECT_EQ (scaling->setContentScaleFactor (2.0f), kResultTrue);
@@ -669,7 +671,9 @@ TEST_F (EditorInput, EachZoomResizesThroughTheHostAndDrawsAtThatScale)
 	ViewRect freshSize;
 	fresh->getSize (&freshSize);
 	EXPECT_EQ (freshSize.getWidth (), std::lround (units.getWidth () * 2.0));
+#if !defined(_WIN32)
 	ASSERT_EQ (fresh->attached (nullptr, kPlatformTypeHeadless), kResultOk);
+#endif
 	auto* freshFrame = dynamic_cast<VST3Editor*> (fresh.get ())->getFrame ();
 	freshFrame->render ();
 	const PixelBuffer& zoomed = frame ().getPixelBuffer ();

@@ -285,9 +285,8 @@ TEST_P (EditorWindowTest, TheZoomSwitchResizesTheWindowAndDrawsAtThatScale)
 	reference.frame ().onMouseDown (segment, CButtonState (kLButton));
 	reference.frame ().onMouseUp (segment, CButtonState (kLButton));
 	ASSERT_EQ (reference.frame ().getScaleFactor (), zoom);
-	// The tests that follow start at 100 % again.
-	if (GetParam ().reportsRunLoop)
-		EXPECT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 1.0));
+	// The reference (a Linux editor) saved its choice too: the tests that follow start at 100 %.
+	EXPECT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 1.0));
 	const PixelBuffer& expected = reference.render ();
 	EXPECT_EQ (shown.getWidth (), expected.getWidth ());
 	EXPECT_EQ (shown.getHeight (), expected.getHeight ());
