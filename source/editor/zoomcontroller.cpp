@@ -30,9 +30,11 @@ void ZoomController::valueChanged (VSTGUI::CControl* control)
 	const int32_t index = selector->getSelectedSegment ();
 	if (index < 0 || static_cast<size_t> (index) >= kZoomFactors.size ())
 		return;
-	// The editor tells showZoom what it took, which may be less than asked for.
-	if (editor->setZoomFactor (kZoomFactors[static_cast<size_t> (index)]))
-		writeZoomSetting (settingsPath, editor->getZoomFactor ());
+	// The editor tells showZoom what it took, which is less than asked for when the screen is
+	// too small; the choice is saved as asked, for a larger screen later.
+	const double zoom = kZoomFactors[static_cast<size_t> (index)];
+	if (editor->setZoomFactor (zoom))
+		writeZoomSetting (settingsPath, zoom);
 }
 
 VSTGUI::CView* ZoomController::verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& /*attributes*/,

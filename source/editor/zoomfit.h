@@ -17,9 +17,10 @@ struct PixelSize
     its own), in screen pixels. */
 constexpr PixelSize kHostWindowAllowance {16., 96.};
 
-/** wanted when the editor at that zoom (unzoomed size times the zoom) plus the host's allowance
-    fits the work area, else the largest of kZoomFactors below wanted that fits, else the
-    smallest of them (or wanted when smaller still). Without a known work area (no screen), wanted. */
+/** wanted when the editor at that zoom (unzoomed size times the zoom) plus the host's
+    allowance fits the work area, else the largest of kZoomFactors below wanted that fits, else
+    the smallest of them (or wanted when smaller still). Without a work area (no screen known),
+    wanted. */
 double fittingZoom (double wanted, PixelSize unzoomed, std::optional<PixelSize> workArea);
 
 } // namespace kv

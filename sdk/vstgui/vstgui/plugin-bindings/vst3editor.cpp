@@ -331,7 +331,6 @@ tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 #if defined(_WIN32)
 	if (!(factor >= kMinContentScale && factor <= kMaxContentScale))
 		return kResultFalse;
-	hostScale = factor;
 	applyScale (factor);
 	return kResultTrue;
 #else

@@ -103,8 +103,6 @@ public:
 	/** Windows: the host's scale, which the editor takes as its zoom (through the zoom filter).
 	    Elsewhere the host's own scaling applies and the factor is refused. */
 	Steinberg::tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
-	/** The content scale the host set last; 1 where it set none. */
-	double getHostScale () const { return hostScale; }
 
 	/** The editor draws at this zoom factor (0.5 to 4, after the zoom filter) and asks the
 	    host for the matching window size; before attaching, the size the host asks for
@@ -180,7 +178,6 @@ private:
 	CFrame* frame {nullptr};
 	std::unique_ptr<IPlatformFrame> window;
 	double contentScale {1.};
-	double hostScale {1.};
 	std::function<double (double)> zoomFilter;
 	std::function<void (double)> zoomListener;
 	CPoint minSize;
