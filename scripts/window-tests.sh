@@ -33,16 +33,21 @@ ninja -C "$asan" -j"$jobs" kvquill-window KV_QUILL
 echo "== Window tests: Xvfb, Wine"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Wine starts inside the display's lifetime and its prefix goes with it. The screen holds the
-# editor at 200 % (1680 x 1280) with the window's frame.
-xvfb-run -a -s "-screen 0 2560x1600x24" bash -c '
-  set -euo pipefail
-  source scripts/wine-env.sh
-  "$0/tests/window/window_tests" \
-    --linux-host "$0/host/window/kvquill-window" --linux-bundle "$0/KV_QUILL.vst3" \
-    --linux-resizable "$0/tests/window/Resizable.vst3" \
-    --asan-host "$2/host/window/kvquill-window" --asan-bundle "$2/KV_QUILL.vst3" \
-    --windows-host "$1/host/window/kvquill-window.exe" --windows-bundle "$1/KV_QUILL.vst3" \
-    --windows-resizable "$1/tests/window/Resizable.vst3" \
-    --wine "$KV_WINE"
-' "$(cd "$linux" && pwd)" "$(cd "$windows" && pwd)" "$(cd "$asan" && pwd)"
+# Wine starts inside the display's lifetime and its prefix goes with it. The first screen holds
+# the editor at 200 % (1680 x 1280) with the window's frame; on the second, smaller one an editor
+# that asks for 200 % must open at a zoom that fits.
+for screen in 2560x1600 1920x1080; do
+  filter='*'
+  [ "$screen" = 2560x1600 ] || filter='*OpensAtTheLargestZoomThatFitsTheScreen*'
+  xvfb-run -a -s "-screen 0 ${screen}x24" bash -c '
+    set -euo pipefail
+    source scripts/wine-env.sh
+    "$0/tests/window/window_tests" --gtest_filter="$3" \
+      --linux-host "$0/host/window/kvquill-window" --linux-bundle "$0/KV_QUILL.vst3" \
+      --linux-resizable "$0/tests/window/Resizable.vst3" \
+      --asan-host "$2/host/window/kvquill-window" --asan-bundle "$2/KV_QUILL.vst3" \
+      --windows-host "$1/host/window/kvquill-window.exe" --windows-bundle "$1/KV_QUILL.vst3" \
+      --windows-resizable "$1/tests/window/Resizable.vst3" \
+      --wine "$KV_WINE"
+  ' "$(cd "$linux" && pwd)" "$(cd "$windows" && pwd)" "$(cd "$asan" && pwd)" "$filter"
+done

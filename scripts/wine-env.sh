@@ -6,6 +6,13 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -z "${WINEPREFIX:-}" ]; then
   WINEPREFIX=$(mktemp -d /tmp/kv-wine.XXXXXX)
   export WINEPREFIX
+  KV_WINE_THROWAWAY=1
   trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 fi
 "$KV_WINE" wineboot -i >/dev/null 2>&1 || true
+# The displays the tests start (Xvfb) have no window manager, and Wine waits two seconds on every
+# top-level window it hides (a closing editor's) for a manager to confirm it; a throwaway prefix
+# lets Wine place its windows itself, as the Linux hosts' windows are there.
+if [ -n "${KV_WINE_THROWAWAY:-}" ]; then
+  "$KV_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+fi

@@ -174,7 +174,8 @@ public:
 
 	//--- editor
 	/** The editor for the view name "editor"; switches knobs to linear mode. On Linux the
-	    editor starts at the user's saved zoom, else at the one Xft.dpi suggests. */
+	    editor starts at the user's saved zoom, else at the one Xft.dpi suggests, on Windows at
+	    the host's content scale; never at a zoom larger than fits the screen. */
 	IPlugView* PLUGIN_API createView (FIDString name) override;
 	/** An open editor's frame hands this controller the keys no text field took. */
 	void didOpen (VSTGUI::VST3Editor* editor) override;

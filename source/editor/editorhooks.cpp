@@ -1,6 +1,7 @@
-// The edit controller's editor side: the editor view at the user's zoom, the response display
-// with the analyzer, the bands' listen buttons and the veils of switched-off bands, the preset
-// bar, the knobs' wheel steps, the undo and redo keys, and the sub-controllers of the about panel, the zoom control and the header's history and A/B controls.
+// The edit controller's editor side: the editor view at the user's zoom (never larger than its
+// screen), the response display with the analyzer, the bands' listen buttons and the veils of
+// switched-off bands, the preset bar, the knobs' wheel steps, the undo and redo keys, and the
+// sub-controllers of the about panel, the zoom control and the header's history and A/B controls.
 #include "controller/plugcontroller.h"
 #include "editor/edithistorycontroller.h"
 #include "editor/kvanalyzerdisplay.h"
@@ -177,10 +178,12 @@ IPlugView* PLUGIN_API PlugController::createView (FIDString name)
 	setKnobMode (kLinearKnobMode);
 	startCompare ();
 	auto* editor = new (std::nothrow) VSTGUI::VST3Editor (this, "view", "plug.uidesc");
+	if (!editor)
+		return nullptr;
+	fitZoomToScreen (*editor);
 #if !defined(_WIN32)
 	// Linux hosts give no content scale: the size they ask for first is the zoomed one.
-	if (editor)
-		editor->setZoomFactor (startingZoom ());
+	editor->setZoomFactor (startingZoom ());
 #endif
 	return editor;
 }

@@ -1,5 +1,6 @@
 #include "editor/zoomcontroller.h"
 
+#include "editor/zoomfit.h"
 #include "editor/zoomsettings.h"
 
 #include "vstgui/lib/controls/csegmentbutton.h"
@@ -12,12 +13,14 @@ ZoomController::ZoomController (VSTGUI::VST3Editor* editor, std::string settings
 {
 }
 
-// The editor deletes this controller while its views still exist: the selector must not keep
-// calling it.
+// The editor deletes this controller while its views still exist: neither the selector nor the
+// editor may keep calling it.
 ZoomController::~ZoomController ()
 {
 	if (selector && selector->getListener () == this)
 		selector->setListener (nullptr);
+	if (selector && editor)
+		editor->setZoomListener (nullptr);
 }
 
 void ZoomController::valueChanged (VSTGUI::CControl* control)
@@ -27,6 +30,8 @@ void ZoomController::valueChanged (VSTGUI::CControl* control)
 	const int32_t index = selector->getSelectedSegment ();
 	if (index < 0 || static_cast<size_t> (index) >= kZoomFactors.size ())
 		return;
+	// The editor tells showZoom what it took, which is less than asked for when the screen is
+	// too small; the choice is saved as asked, for a larger screen later.
 	const double zoom = kZoomFactors[static_cast<size_t> (index)];
 	if (editor->setZoomFactor (zoom))
 		writeZoomSetting (settingsPath, zoom);
@@ -35,18 +40,34 @@ void ZoomController::valueChanged (VSTGUI::CControl* control)
 VSTGUI::CView* ZoomController::verifyView (VSTGUI::CView* view, const VSTGUI::UIAttributes& /*attributes*/,
                                            const VSTGUI::IUIDescription* /*description*/)
 {
-#if defined(_WIN32)
-	view->setVisible (false);
-#else
 	if (auto* segments = dynamic_cast<VSTGUI::CSegmentButton*> (view))
 	{
 		selector = segments;
 		selector->setListener (this);
 		if (editor)
-			selector->setSelectedSegment (static_cast<int32_t> (nearestZoomIndex (editor->getZoomFactor ())));
+		{
+			showZoom (editor->getZoomFactor ());
+			editor->setZoomListener ([this] (double zoom) { showZoom (zoom); });
+		}
 	}
-#endif
 	return view;
+}
+
+void ZoomController::showZoom (double zoom)
+{
+	if (selector)
+		selector->setSelectedSegment (static_cast<int32_t> (nearestZoomIndex (zoom)));
+}
+
+void fitZoomToScreen (VSTGUI::VST3Editor& editor)
+{
+	editor.setZoomFilter ([&editor] (double wanted) {
+		const VSTGUI::CPoint unzoomed = editor.getUnzoomedSize ();
+		std::optional<PixelSize> workArea;
+		if (const auto area = editor.getWorkAreaSize ())
+			workArea = PixelSize {area->x, area->y};
+		return fittingZoom (wanted, {unzoomed.x, unzoomed.y}, workArea);
+	});
 }
 
 } // namespace kv

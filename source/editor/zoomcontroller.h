@@ -1,6 +1,7 @@
-// The zoom control's sub-controller: the segment button chooses the editor's zoom on Linux and
-// the choice is saved for the next editor; on Windows the host's content scale rules and the
-// control stays hidden.
+// The zoom control's sub-controller: the segment button chooses the editor's zoom, never larger
+// than fits the screen, and shows the zoom the editor has (a host's new content scale or a
+// choice the screen could not hold). On Linux the choice is saved for the next editor; on
+// Windows the host's content scale is the default of every editor.
 #pragma once
 
 #include "vstgui/uidescription/icontroller.h"
@@ -30,9 +31,14 @@ public:
 	                           const VSTGUI::IUIDescription* description) override;
 
 private:
+	void showZoom (double zoom);
+
 	VSTGUI::VST3Editor* editor;
 	const std::string settingsPath;
 	VSTGUI::CSegmentButton* selector = nullptr;
 };
+
+/** Limits every zoom the editor is asked for to the largest that fits its screen. */
+void fitZoomToScreen (VSTGUI::VST3Editor& editor);
 
 } // namespace kv

@@ -66,7 +66,12 @@ std::string zoomSettingsPath (const char* xdgConfigHome, const char* home)
 
 std::string zoomSettingsPath ()
 {
+#if defined(_WIN32)
+	// The host's content scale is the default of every editor there: nothing is saved.
+	return {};
+#else
 	return zoomSettingsPath (std::getenv ("XDG_CONFIG_HOME"), std::getenv ("HOME"));
+#endif
 }
 
 std::optional<double> readZoomSetting (const std::string& path)

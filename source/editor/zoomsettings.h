@@ -1,5 +1,5 @@
-// The editor's zoom on Linux, where hosts give no content scale: the factors offered, the
-// default from the display's Xft.dpi, and the user's choice in a small settings file,
+// The editor's zoom: the factors offered and, on Linux, where hosts give no content scale, the
+// default from the display's Xft.dpi and the user's choice in a small settings file,
 // $XDG_CONFIG_HOME/kv-quill/editor.conf (or ~/.config/kv-quill/editor.conf) holding "zoom=150".
 // An editor-only setting: no parameter, no state.
 #pragma once
@@ -23,7 +23,7 @@ size_t nearestZoomIndex (double zoom);
     XDG_CONFIG_HOME that is not an absolute path is ignored, as the XDG rules say. Empty when
     neither gives a place. */
 std::string zoomSettingsPath (const char* xdgConfigHome, const char* home);
-/** The same for this process's environment. */
+/** The same for this process's environment; empty on Windows, where nothing is saved. */
 std::string zoomSettingsPath ();
 
 /** The zoom saved in the file: empty when the file is missing, unreadable, too long or holds

@@ -4,6 +4,7 @@
 #include "controller/plugcontroller.h"
 #include "editor/kvresponsedisplay.h"
 #include "editor/wheelsteps.h"
+#include "editor/zoomfit.h"
 #include "editor/zoomsettings.h"
 #include "params/parameters.h"
 
@@ -184,10 +185,14 @@ protected:
 	void open (bool offersMenus)
 	{
 #if !defined(_WIN32)
-		// The zoom comes from a settings file that says 100 %, never from the user's own.
+		// The zoom comes from a settings file that says 100 %, never from the user's own, and no
+		// screen limits it.
 		configHome = testing::TempDir () + "kv-editor-input-config";
 		ASSERT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (configHome.c_str (), nullptr), 1.0));
 		setenv ("XDG_CONFIG_HOME", configHome.c_str (), 1);
+		if (const char* display = std::getenv ("DISPLAY"))
+			displayBefore = display;
+		unsetenv ("DISPLAY");
 #endif
 		VSTGUI::getPlatformFactory ().setResourceBasePath (KV_RESOURCE_DIR);
 		host = owned (new RecordingHost (offersMenus));
@@ -212,10 +217,23 @@ protected:
 		controller = nullptr;
 #if !defined(_WIN32)
 		unsetenv ("XDG_CONFIG_HOME");
+		if (displayBefore)
+			setenv ("DISPLAY", displayBefore->c_str (), 1);
 #endif
 	}
 
 	CFrame& frame () { return *editor->getFrame (); }
+
+	/** The editor's first segment button: the zoom switch. */
+	CSegmentButton* zoomSelector ()
+	{
+		CSegmentButton* found = nullptr;
+		visit (&frame (), [&] (CView* v) {
+			if (!found)
+				found = dynamic_cast<CSegmentButton*> (v);
+		});
+		return found;
+	}
 
 	template <typename View>
 	View* find (Vst::ParamID id)
@@ -285,6 +303,7 @@ protected:
 	double plain (Vst::ParamID id) { return controller->normalizedParamToPlain (id, controller->getParamNormalized (id)); }
 
 	std::string configHome;
+	std::optional<std::string> displayBefore;
 	IPtr<RecordingHost> host;
 	IPtr<kv::PlugController> controller;
 	IPtr<IPlugView> view;
@@ -688,21 +707,20 @@ public:
 	REFCOUNT_METHODS (FObject)
 };
 
-#if !defined(_WIN32)
+void clickSegment (CFrame& frame, const CSegmentButton& selector, size_t index)
+{
+	const CRect segment = selector.getFrameRect ();
+	CPoint where (segment.left + segment.getWidth () * (index + 0.5) / kv::kZoomFactors.size (), segment.getCenter ().y);
+	frame.onMouseDown (where, CButtonState (kLButton));
+	frame.onMouseUp (where, CButtonState (kLButton));
+}
 
 TEST_F (EditorInput, EachZoomResizesThroughTheHostAndDrawsAtThatScale)
 {
 	auto plugFrame = owned (new RecordingPlugFrame);
 	view->setFrame (plugFrame);
 	const CRect units = frame ().getViewSize ();
-	auto* selector = [this] {
-		CSegmentButton* found = nullptr;
-		visit (&frame (), [&] (CView* v) {
-			if (!found)
-				found = dynamic_cast<CSegmentButton*> (v);
-		});
-		return found;
-	}();
+	CSegmentButton* selector = zoomSelector ();
 	ASSERT_NE (selector, nullptr);
 	ASSERT_EQ (selector->getSegmentNames ().size (), kv::kZoomFactors.size ());
 	EXPECT_EQ (selector->getSelectedSegment (), 0);
@@ -712,10 +730,7 @@ TEST_F (EditorInput, EachZoomResizesThroughTheHostAndDrawsAtThatScale)
 		const double zoom = kv::kZoomFactors[index];
 		SCOPED_TRACE (zoom);
 		plugFrame->asked.clear ();
-		const CRect segment = selector->getFrameRect ();
-		CPoint where (segment.left + segment.getWidth () * (index + 0.5) / kv::kZoomFactors.size (), segment.getCenter ().y);
-		frame ().onMouseDown (where, CButtonState (kLButton));
-		frame ().onMouseUp (where, CButtonState (kLButton));
+		clickSegment (frame (), *selector, index);
 		if (index != 0)
 		{
 			ASSERT_EQ (plugFrame->asked.size (), 1u);
@@ -727,18 +742,31 @@ TEST_F (EditorInput, EachZoomResizesThroughTheHostAndDrawsAtThatScale)
 		EXPECT_EQ (size.getWidth (), std::lround (units.getWidth () * zoom));
 		EXPECT_EQ (frame ().getScaleFactor (), zoom);
 		EXPECT_EQ (frame ().getViewSize (), units);
+		EXPECT_EQ (selector->getSelectedSegment (), static_cast<int32_t> (index));
+#if !defined(_WIN32)
 		// The choice is remembered for the next editor.
 		EXPECT_EQ (kv::readZoomSetting (kv::zoomSettingsPath ()), zoom);
+#endif
 	}
 	// Pixel for pixel what a fresh editor renders at the same scale.
 	CPoint largest (selector->getFrameRect ().right - 2, selector->getFrameRect ().getCenter ().y);
 	frame ().onMouseDown (largest, CButtonState (kLButton));
 	frame ().render ();
 	auto fresh = owned (controller->createView ("editor"));
+#if defined(_WIN32)
+	// Nothing is saved on Windows: the host's scale is the new editor's zoom. Told after
+	// attaching, headless, no screen limits it.
+	ASSERT_EQ (fresh->attached (nullptr, kPlatformTypeHeadless), kResultOk);
+	FUnknownPtr<IPlugViewContentScaleSupport> scaling (fresh);
+	ASSERT_TRUE (scaling);
+	EXPECT_EQ (scaling->setContentScaleFactor (2.0f), kResultTrue);
+#endif
 	ViewRect freshSize;
 	fresh->getSize (&freshSize);
 	EXPECT_EQ (freshSize.getWidth (), std::lround (units.getWidth () * 2.0));
+#if !defined(_WIN32)
 	ASSERT_EQ (fresh->attached (nullptr, kPlatformTypeHeadless), kResultOk);
+#endif
 	auto* freshFrame = dynamic_cast<VST3Editor*> (fresh.get ())->getFrame ();
 	freshFrame->render ();
 	const PixelBuffer& zoomed = frame ().getPixelBuffer ();
@@ -749,6 +777,49 @@ TEST_F (EditorInput, EachZoomResizesThroughTheHostAndDrawsAtThatScale)
 	fresh->removed ();
 	view->setFrame (nullptr);
 }
+
+#if defined(_WIN32)
+
+// The host's content scale is the default, the switch shows it and the user may pick another
+// zoom; a new scale from the host (the window moved to another monitor) rules again.
+TEST_F (EditorInput, TheHostsScaleIsTheDefaultAndTheSwitchOffersOthers)
+{
+	auto plugFrame = owned (new RecordingPlugFrame);
+	view->setFrame (plugFrame);
+	FUnknownPtr<IPlugViewContentScaleSupport> scaling (view);
+	ASSERT_TRUE (scaling);
+	CSegmentButton* selector = zoomSelector ();
+	ASSERT_NE (selector, nullptr);
+	ASSERT_TRUE (selector->isVisible ());
+	const CRect units = frame ().getViewSize ();
+	struct Step
+	{
+		const char* what;
+		std::function<void ()> act;
+		double zoom;
+	};
+	const Step steps[] = {
+	    {"the host sets 150 %", [&] { EXPECT_EQ (scaling->setContentScaleFactor (1.5f), kResultTrue); }, 1.5},
+	    {"the user picks 100 %", [&] { clickSegment (frame (), *selector, 0); }, 1.0},
+	    {"the user picks 200 %", [&] { clickSegment (frame (), *selector, 3); }, 2.0},
+	    {"the host sets 125 %", [&] { EXPECT_EQ (scaling->setContentScaleFactor (1.25f), kResultTrue); }, 1.25},
+	};
+	for (const Step& step : steps)
+	{
+		SCOPED_TRACE (step.what);
+		step.act ();
+		EXPECT_EQ (frame ().getScaleFactor (), step.zoom);
+		EXPECT_EQ (selector->getSelectedSegment (), static_cast<int32_t> (kv::nearestZoomIndex (step.zoom)));
+		ViewRect size;
+		view->getSize (&size);
+		EXPECT_EQ (size.getHeight (), std::lround (units.getHeight () * step.zoom));
+	}
+	view->setFrame (nullptr);
+}
+
+#endif
+
+#if !defined(_WIN32)
 
 TEST (ZoomSettings, DpiPicksTheZoom)
 {
@@ -773,6 +844,42 @@ TEST (ZoomSettings, DpiPicksTheZoom)
 }
 
 #endif
+
+// The editor (840 x 640 units) and the screens it meets: the zoom asked for when its window,
+// with room for the host's title bar and frame, fits the work area, else the largest offered
+// zoom that fits.
+TEST (ZoomSettings, TheLargestZoomThatFitsTheScreen)
+{
+	const kv::PixelSize editor {840., 640.};
+	struct Case
+	{
+		double wanted;
+		std::optional<kv::PixelSize> workArea;
+		double zoom;
+	};
+	const Case cases[] = {
+	    {2.0, kv::PixelSize {2560., 1600.}, 2.0},  // fits
+	    {2.0, kv::PixelSize {1920., 1200.}, 1.5},  // an X11 screen: 1280 rows are too many
+	    {2.0, kv::PixelSize {1920., 1160.}, 1.5},  // a Windows work area above the task bar
+	    {2.0, kv::PixelSize {1920., 1080.}, 1.5},
+	    {2.0, kv::PixelSize {1600., 2000.}, 1.5},  // a portrait screen: too narrow for 200 %
+	    {1.5, kv::PixelSize {1600., 900.}, 1.25},
+	    {1.25, kv::PixelSize {1366., 768.}, 1.0},
+	    {1.0, kv::PixelSize {1366., 768.}, 1.0},
+	    {1.0, kv::PixelSize {1024., 600.}, 1.0},   // nothing fits: the smallest offered
+	    {0.75, kv::PixelSize {640., 480.}, 0.75},  // smaller than offered, asked for by a host
+	    {1.75, kv::PixelSize {2560., 1440.}, 1.75},  // a host's scale that is not offered
+	    {1.75, kv::PixelSize {1920., 1080.}, 1.5},
+	    {2.0, std::nullopt, 2.0},                  // no screen to ask
+	};
+	for (const Case& c : cases)
+	{
+		const std::string area = c.workArea ? std::to_string (int (c.workArea->width)) + " x " +
+		                                          std::to_string (int (c.workArea->height))
+		                                    : "none";
+		EXPECT_EQ (kv::fittingZoom (c.wanted, editor, c.workArea), c.zoom) << c.wanted << " on " << area;
+	}
+}
 
 TEST (ZoomSettings, PathFollowsTheXdgRules)
 {

@@ -74,13 +74,6 @@ double peakColumn (const PixelBuffer& shown, const PixelBuffer& silent, const CR
 class AnalyzerWindowTest : public testing::TestWithParam<HostUnderTest>
 {
 protected:
-	/** Only Linux editors offer a zoom of their own; the Windows editor hides the control. */
-	void matchTheHost (ReferenceEditor& editor)
-	{
-		if (!GetParam ().reportsRunLoop && editor.isOpen ())
-			editor.hideZoomControl ();
-	}
-
 	/** Screenshots until the peak stands at the frequency's column (the tone's earlier peak
 	    falls at 20 dB/s); returns the last peak column. */
 	double awaitPeakAt (EditorWindowSession& session, double hz, const std::string& name)
@@ -121,7 +114,6 @@ TEST_P (AnalyzerWindowTest, HostThatNeverConnectsShowsAnalyzerUnavailable)
 {
 	ReferenceEditor unconnected (resourceFolder (), false);
 	ASSERT_TRUE (unconnected.isOpen ());
-	matchTheHost (unconnected);
 	EXPECT_EQ (unconnected.analyzerNote (), "Analyzer unavailable");
 	EXPECT_NE (reference.analyzerNote (), "Analyzer unavailable");
 	const PixelBuffer& expected = unconnected.render ();

@@ -27,6 +27,8 @@ constexpr Steinberg::Vst::ParamID kFreqMF2 = 12;
 constexpr Steinberg::Vst::ParamID kQMF2 = 13;
 constexpr int kMF2 = 2;
 constexpr int kReopenCycles = 5;
+// Closing takes a few hundredths of a second on every host; a second is ample under load.
+constexpr double kCloseDeadlineSeconds = 1.0;
 // Anti-aliased edges may round one step differently when the window system copies pixels.
 constexpr int kChannelTolerance = 2;
 
@@ -58,13 +60,6 @@ namespace {
 class EditorWindowTest : public testing::TestWithParam<HostUnderTest>
 {
 protected:
-	void SetUp () override
-	{
-		// Only Linux editors offer a zoom of their own.
-		if (!GetParam ().reportsRunLoop && reference.isOpen ())
-			reference.hideZoomControl ();
-	}
-
 	ReferenceEditor reference {resourceFolder ()};
 };
 
@@ -310,8 +305,13 @@ TEST_P (EditorWindowTest, ClosesAndReopensLeavingNothingBehind)
 	for (int cycle = 0; cycle < kReopenCycles; ++cycle)
 	{
 		SCOPED_TRACE ("cycle " + std::to_string (cycle));
+		const auto closing = std::chrono::steady_clock::now ();
 		session.process ().send ("close");
 		ASSERT_TRUE (session.process ().waitFor ("closed"));
+		// A host's interface stands still while the editor closes: a wait on the way (a timer,
+		// a thread, the window system) shows here, far beyond the hundredths it takes.
+		const std::chrono::duration<double> closed = std::chrono::steady_clock::now () - closing;
+		EXPECT_LT (closed.count (), kCloseDeadlineSeconds);
 		if (GetParam ().reportsRunLoop)
 		{
 			const auto registrations = session.process ().waitFor ("run-loop ");
@@ -345,6 +345,109 @@ TEST_P (EditorWindowTest, AFixedSizeEditorRefusesAHostResize)
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 }
 
+// The zoom switch on every platform: the editor asks the host for the size and draws at that
+// scale, and the mouse lands where it points. Linux saves the choice for the next editor.
+TEST_P (EditorWindowTest, TheZoomSwitchResizesTheWindowAndDrawsAtThatScale)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	EditorWindowSession session (GetParam ());
+	ASSERT_TRUE (session.awaitOpened ());
+	const CRect selector = reference.zoomSelectorArea ();
+	ASSERT_FALSE (selector.isEmpty ());
+	const double zoom = kv::kZoomFactors[1];
+	CPoint segment (selector.left + selector.getWidth () * 1.5 / kv::kZoomFactors.size (), selector.getCenter ().y);
+	ASSERT_EQ (xdotoolAt (segment, session.screen, "click 1"), 0);
+	std::this_thread::sleep_for (std::chrono::milliseconds (500));
+	const PixelBuffer shown = session.screenshot ("zoomed");
+	if (GetParam ().reportsRunLoop)
+	{
+		// Saved by the host's editor, before the reference below saves the same.
+		EXPECT_EQ (kv::readZoomSetting (kv::zoomSettingsPath ()), zoom);
+	}
+	// The same click on the reference zooms it alike.
+	reference.frame ().onMouseDown (segment, CButtonState (kLButton));
+	reference.frame ().onMouseUp (segment, CButtonState (kLButton));
+	ASSERT_EQ (reference.frame ().getScaleFactor (), zoom);
+	// The reference (a Linux editor) saved its choice too: the tests that follow start at 100 %.
+	EXPECT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 1.0));
+	const PixelBuffer& expected = reference.render ();
+	EXPECT_EQ (shown.getWidth (), expected.getWidth ());
+	EXPECT_EQ (shown.getHeight (), expected.getHeight ());
+	EXPECT_EQ (countMismatches (shown, expected, kChannelTolerance), 0) << keepReference (expected, "zoomed");
+
+	ScreenMapping zoomed = session.screen;
+	zoomed.scale = zoom;
+	const Gesture& drag = kGestures[0];
+	const CPoint knob = reference.knobCentre (kGainMF2);
+	const size_t firstLine = session.process ().lines ().size ();
+	replay (drag, knob, zoomed, reference.frame ());
+	ASSERT_EQ (std::system (xdotoolCommand (drag, knob, zoomed).c_str ()), 0);
+	const double expectedValue = reference.param (kGainMF2);
+	EXPECT_NEAR (session.awaitSettledEdit (kGainMF2, expectedValue, firstLine), expectedValue, 1e-9);
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
+/** The display's size as xdotool reports it; empty when it cannot tell. */
+std::optional<std::pair<int, int>> screenSize ()
+{
+	FILE* pipe = popen ("xdotool getdisplaygeometry", "r");
+	if (!pipe)
+		return std::nullopt;
+	int width = 0;
+	int height = 0;
+	const bool read = std::fscanf (pipe, "%d %d", &width, &height) == 2;
+	if (pclose (pipe) != 0 || !read)
+		return std::nullopt;
+	return std::make_pair (width, height);
+}
+
+// Screens the window tests run on (scripts/window-tests.sh) and the zoom an editor that asks
+// for 200 % opens at: 1280 rows and the host's title bar do not fit 1080.
+struct ScreenCase
+{
+	int width;
+	int height;
+	double zoom;
+};
+constexpr ScreenCase kScreens[] = {{2560, 1600, 2.0}, {1920, 1080, 1.5}};
+
+// An editor that wants 200 % (saved on Linux, the host's content scale on Windows) never opens
+// larger than the screen: it takes the largest zoom that fits, and its switch says so.
+TEST_P (EditorWindowTest, OpensAtTheLargestZoomThatFitsTheScreen)
+{
+	ASSERT_TRUE (reference.isOpen ());
+	const auto screen = screenSize ();
+	ASSERT_TRUE (screen);
+	const ScreenCase* expected = nullptr;
+	for (const ScreenCase& known : kScreens)
+		if (known.width == screen->first && known.height == screen->second)
+			expected = &known;
+	if (!expected)
+		GTEST_SKIP () << "no expectation for a screen of " << screen->first << " x " << screen->second;
+	std::vector<std::string> options;
+	if (GetParam ().reportsRunLoop)
+		ASSERT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 2.0));
+	else
+		options = {"--scale", "2"};
+	EditorWindowSession session (GetParam (), options);
+	const bool opened = session.awaitOpened ();
+	if (GetParam ().reportsRunLoop)
+		EXPECT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 1.0));
+	ASSERT_TRUE (opened);
+	const CRect units = reference.frame ().getViewSize ();
+	EXPECT_EQ (session.size.x, std::round (units.getWidth () * expected->zoom));
+	EXPECT_EQ (session.size.y, std::round (units.getHeight () * expected->zoom));
+	EXPECT_LE (session.screen.top + session.size.y, screen->second);
+
+	reference.zoom (expected->zoom);
+	const PixelBuffer& drawn = reference.render ();
+	const PixelBuffer shown = session.screenshot ("fitted");
+	ASSERT_EQ (shown.getWidth (), drawn.getWidth ());
+	ASSERT_EQ (shown.getHeight (), drawn.getHeight ());
+	EXPECT_EQ (countMismatches (shown, drawn, kChannelTolerance), 0) << keepReference (drawn, "fitted");
+	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
+}
+
 INSTANTIATE_TEST_SUITE_P (Hosts, EditorWindowTest, testing::ValuesIn (unscaledHosts ()), hostName);
 
 class ScaledEditorWindowTest : public EditorWindowTest
@@ -360,8 +463,8 @@ TEST_P (ScaledEditorWindowTest, ShowsTheEditorAtTheHostsScaleAndMapsTheMouse)
 	const CRect units = reference.frame ().getViewSize ();
 	EXPECT_EQ (session.size.x, std::round (units.getWidth () * scale));
 	EXPECT_EQ (session.size.y, std::round (units.getHeight () * scale));
-	// The window shows, pixel for pixel, what the toolkit renders at the same scale.
-	reference.frame ().setScaleFactor (scale);
+	// The window shows, pixel for pixel, what the toolkit renders at the same zoom.
+	reference.zoom (scale);
 	const PixelBuffer& expected = reference.render ();
 	const PixelBuffer shown = session.screenshot ("scaled");
 	ASSERT_EQ (shown.getWidth (), expected.getWidth ());
@@ -449,45 +552,6 @@ TEST_P (RunLoopHostTest, AHostWithoutRunLoopGetsNoWindow)
 	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
 	for (const std::string& line : session.process ().lines ())
 		EXPECT_NE (line.rfind ("opened", 0), 0u) << line;
-}
-
-// Linux hosts give no content scale: the editor's own zoom asks the host for the size and
-// draws at that scale, and the mouse lands where it points.
-TEST_P (RunLoopHostTest, TheZoomResizesTheWindowAndDrawsAtThatScale)
-{
-	ReferenceEditor reference (resourceFolder ());
-	ASSERT_TRUE (reference.isOpen ());
-	EditorWindowSession session (GetParam ());
-	ASSERT_TRUE (session.awaitOpened ());
-	const CRect selector = reference.zoomSelectorArea ();
-	ASSERT_FALSE (selector.isEmpty ());
-	const double zoom = kv::kZoomFactors[1];
-	CPoint segment (selector.left + selector.getWidth () * 1.5 / kv::kZoomFactors.size (), selector.getCenter ().y);
-	ASSERT_EQ (xdotoolAt (segment, session.screen, "click 1"), 0);
-	// The same click on the reference zooms it alike.
-	reference.frame ().onMouseDown (segment, CButtonState (kLButton));
-	reference.frame ().onMouseUp (segment, CButtonState (kLButton));
-	ASSERT_EQ (reference.frame ().getScaleFactor (), zoom);
-	std::this_thread::sleep_for (std::chrono::milliseconds (500));
-	const PixelBuffer& expected = reference.render ();
-	const PixelBuffer shown = session.screenshot ("zoomed");
-	EXPECT_EQ (shown.getWidth (), expected.getWidth ());
-	EXPECT_EQ (shown.getHeight (), expected.getHeight ());
-	EXPECT_EQ (countMismatches (shown, expected, kChannelTolerance), 0) << keepReference (expected, "zoomed");
-
-	ScreenMapping zoomed = session.screen;
-	zoomed.scale = zoom;
-	const Gesture& drag = kGestures[0];
-	const CPoint knob = reference.knobCentre (kGainMF2);
-	const size_t firstLine = session.process ().lines ().size ();
-	replay (drag, knob, zoomed, reference.frame ());
-	ASSERT_EQ (std::system (xdotoolCommand (drag, knob, zoomed).c_str ()), 0);
-	const double expectedValue = reference.param (kGainMF2);
-	EXPECT_NEAR (session.awaitSettledEdit (kGainMF2, expectedValue, firstLine), expectedValue, 1e-9);
-	EXPECT_EQ (session.process ().finish (), 0) << session.process ().errorOutput ();
-	// The choice was saved for the next editor: the tests that follow start at 100 % again.
-	EXPECT_EQ (kv::readZoomSetting (kv::zoomSettingsPath ()), zoom);
-	EXPECT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 1.0));
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, RunLoopHostTest, testing::ValuesIn (linuxHosts ()), hostName);

@@ -126,13 +126,6 @@ kv::PlugParams factoryRecordOf (const std::string& name)
 class PresetWindowTest : public testing::TestWithParam<HostUnderTest>
 {
 protected:
-	void SetUp () override
-	{
-		// Only Linux editors offer a zoom of their own.
-		if (!GetParam ().reportsRunLoop && reference.isOpen ())
-			reference.hideZoomControl ();
-	}
-
 	ReferenceEditor reference {resourceFolder ()};
 };
 

@@ -118,21 +118,6 @@ CRect ReferenceEditor::zoomSelectorArea () const
 	return area;
 }
 
-void ReferenceEditor::hideZoomControl ()
-{
-	std::function<void (CViewContainer&)> search = [&] (CViewContainer& container) {
-		for (uint32_t i = 0; i < container.getNbViews (); ++i)
-		{
-			CView* child = container.getView (i);
-			if (isZoomSelector (child))
-				container.setVisible (false);
-			else if (auto* inner = dynamic_cast<CViewContainer*> (child))
-				search (*inner);
-		}
-	};
-	search (frame ());
-}
-
 template <typename Control>
 CPoint ReferenceEditor::centreOf (Vst::ParamID id) const
 {

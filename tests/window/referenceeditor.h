@@ -41,8 +41,9 @@ public:
 	VSTGUI::CPoint valueBoxCentre (Steinberg::Vst::ParamID id) const;
 	/** The zoom control's area in frame coordinates (empty when the editor shows none). */
 	VSTGUI::CRect zoomSelectorArea () const;
-	/** Hides the zoom control, as the Windows editor does (the host's scale rules there). */
-	void hideZoomControl ();
+	/** Zooms as a host's content scale or the zoom control does: the frame draws at the
+	    factor and the control shows it. */
+	void zoom (double factor) { editor->setZoomFactor (factor); }
 	/** Applies a typed value as the editor does; false when the editor refuses it. */
 	bool typeValue (Steinberg::Vst::ParamID id, const std::string& text) { return editor->enterValueText (id, text); }
 	/** The response display's plot in frame coordinates, and the x of a frequency in it. */

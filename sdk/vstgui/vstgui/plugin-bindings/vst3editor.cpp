@@ -5,6 +5,7 @@
 #include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/lib/iviewlistener.h"
 #include "vstgui/lib/platform/iplatformframe.h"
+#include "vstgui/lib/platform/workarea.h"
 #include "vstgui/lib/utf8.h"
 #include "vstgui/uidescription/uiattributes.h"
 #include "vstgui/uidescription/uidescription.h"
@@ -324,30 +325,39 @@ tresult PLUGIN_API VST3Editor::setContentScaleFactor (ScaleFactor factor)
 
 bool VST3Editor::setZoomFactor (double factor)
 {
-#if defined(_WIN32)
-	(void)factor;
-	return false;
-#else
 	if (!(factor >= kMinContentScale && factor <= kMaxContentScale))
 		return false;
 	applyScale (factor);
 	return true;
-#endif
+}
+
+std::optional<CPoint> VST3Editor::getWorkAreaSize () const
+{
+	if (window)
+		return window->workAreaSize ();
+	if (frame)
+		return std::nullopt;
+	return mainScreenWorkArea ();
 }
 
 void VST3Editor::applyScale (double factor)
 {
-	if (factor == contentScale)
-		return;
-	const CPoint frameSize = toFrameSize (rect);
-	contentScale = factor;
-	// The frame renders at the new scale and its window takes the new pixel size.
-	if (frame)
-		frame->setScaleFactor (contentScale);
-	// The host answers a resize request with onSize; without a host frame the size is just taken.
-	ViewRect wanted = toWindowSize (frameSize);
-	if (!plugFrame || plugFrame->resizeView (this, &wanted) != kResultTrue)
-		rect = wanted;
+	const double filtered = zoomFilter ? zoomFilter (factor) : factor;
+	if (filtered >= kMinContentScale && filtered <= kMaxContentScale && filtered != contentScale)
+	{
+		const CPoint frameSize = toFrameSize (rect);
+		contentScale = filtered;
+		// The frame renders at the new scale and its window takes the new pixel size.
+		if (frame)
+			frame->setScaleFactor (contentScale);
+		// The host answers a resize request with onSize; without a host frame the size is just
+		// taken.
+		ViewRect wanted = toWindowSize (frameSize);
+		if (!plugFrame || plugFrame->resizeView (this, &wanted) != kResultTrue)
+			rect = wanted;
+	}
+	if (zoomListener)
+		zoomListener (contentScale);
 }
 
 tresult PLUGIN_API VST3Editor::onWheel (float distance)

@@ -11,8 +11,10 @@
 #include "pluginterfaces/vst/ivstplugview.h"
 #include "pluginterfaces/vst/vsttypes.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,15 +104,26 @@ public:
 	Steinberg::tresult PLUGIN_API onKeyUp (Steinberg::char16 key, Steinberg::int16 keyCode,
 	                                       Steinberg::int16 modifiers) override;
 
-	/** Windows: the window grows by the factor and asks the host for its new size. Elsewhere
-	    the host's own scaling applies and the factor is refused. */
+	/** Windows: the host's scale, which the editor takes as its zoom (through the zoom filter).
+	    Elsewhere the host's own scaling applies and the factor is refused. */
 	Steinberg::tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
 
-	/** Linux hosts give no content scale: the editor draws at this zoom factor (0.5 to 4) and
-	    asks the host for the matching window size. Elsewhere the host's scale rules and the
-	    factor is refused. Before attaching, the size the host asks for follows at once. */
+	/** The editor draws at this zoom factor (0.5 to 4, after the zoom filter) and asks the
+	    host for the matching window size; before attaching, the size the host asks for
+	    follows at once. False for a factor out of range. */
 	bool setZoomFactor (double factor);
 	double getZoomFactor () const { return contentScale; }
+	/** What becomes of every zoom asked for (the host's scale, setZoomFactor) before it is
+	    applied: the plug-in may limit it to what fits the screen. */
+	void setZoomFilter (std::function<double (double wanted)> filter) { zoomFilter = std::move (filter); }
+	/** Called with the zoom after every request, changed or not (one listener; an empty
+	    function removes it). */
+	void setZoomListener (std::function<void (double zoom)> listener) { zoomListener = std::move (listener); }
+	/** The editor's size in units, which zoom 1 shows one to one. */
+	CPoint getUnzoomedSize () const { return toFrameSize (rect); }
+	/** The size in pixels of the work area of the screen that shows the editor's window, or of
+	    the main screen before the editor is attached; empty when headless or unknown. */
+	std::optional<CPoint> getWorkAreaSize () const;
 
 	/** Opens the text field of the parameter's value box, holding the value's text; false when
 	    the editor shows no value box for it. */
@@ -160,7 +173,8 @@ private:
 	/** Opens the frame in a new child window of parent; false when the window cannot be made. */
 	bool openWindow (void* parent);
 	void closeFrame ();
-	/** Draws at the factor and asks the host for the window size that goes with it. */
+	/** Draws at the filtered factor, asks the host for the window size that goes with it and
+	    tells the zoom listener. */
 	void applyScale (double factor);
 	/** Frame pixels of a window size at the present content scale, and back. */
 	CPoint toFrameSize (const Steinberg::ViewRect& windowSize) const;
@@ -172,6 +186,8 @@ private:
 	CFrame* frame {nullptr};
 	std::unique_ptr<IPlatformFrame> window;
 	double contentScale {1.};
+	std::function<double (double)> zoomFilter;
+	std::function<void (double)> zoomListener;
 	CPoint minSize;
 	CPoint maxSize;
 	std::map<Steinberg::Vst::ParamID, Steinberg::IPtr<ParameterBinding>> bindings;

@@ -4,6 +4,8 @@
 
 #include "vstgui/lib/crect.h"
 
+#include <optional>
+
 namespace VSTGUI {
 
 class IPlatformFrame
@@ -18,6 +20,9 @@ public:
 	/** A view took the keys (a text field opened) or gave them back: the window takes the
 	    keyboard focus from the host while wanted, and returns it after. */
 	virtual void setKeyboardFocus (bool /*wanted*/) {}
+	/** The size in pixels of the work area of the screen that shows the window (see
+	    workarea.h); empty when the platform cannot tell. */
+	virtual std::optional<CPoint> workAreaSize () const { return std::nullopt; }
 };
 
 } // namespace VSTGUI

@@ -118,6 +118,7 @@ bool X11Frame::open (unsigned long parent, Linux::IRunLoop* runLoop)
 	if (!XGetWindowAttributes (display, parent, &parentAttributes) || trap.failed ())
 		return false;
 	Screen* screen = parentAttributes.screen;
+	screenSize = CPoint (WidthOfScreen (screen), HeightOfScreen (screen));
 	Visual* screenVisual = DefaultVisualOfScreen (screen);
 	depth = DefaultDepthOfScreen (screen);
 	if (!isDirectColourVisual (screenVisual, depth))

@@ -40,6 +40,8 @@ public:
 	/** Takes the X keyboard focus (and the key events) while wanted, then gives it back to the
 	    window that had it, if it still exists. */
 	void setKeyboardFocus (bool wanted) override;
+	/** The size of the screen that holds the host's window. */
+	std::optional<CPoint> workAreaSize () const override { return screenSize; }
 
 	/** Opens the display, creates the child window of parent at the frame's size showing its
 	    pixels, and registers with the run loop; false when any of that fails. The frame must
@@ -63,6 +65,7 @@ private:
 	_XDisplay* display {nullptr};
 	void* visual {nullptr};  // Xlib's Visual, which cannot be declared ahead
 	int depth {0};
+	std::optional<CPoint> screenSize;
 	unsigned long window {0};
 	_XGC* gc {nullptr};
 	Steinberg::IPtr<RunLoopClient> runLoopClient;

@@ -2,6 +2,7 @@
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/platform/win32/win32windowclass.h"
+#include "vstgui/lib/platform/win32/win32workarea.h"
 
 #include <windowsx.h>
 
@@ -137,6 +138,13 @@ void Win32Frame::setKeyboardFocus (bool wanted)
 		SetFocus (focusBefore && IsWindow (focusBefore) ? focusBefore : GetParent (window));
 		focusBefore = nullptr;
 	}
+}
+
+std::optional<CPoint> Win32Frame::workAreaSize () const
+{
+	if (!window)
+		return std::nullopt;
+	return monitorWorkArea (MonitorFromWindow (window, MONITOR_DEFAULTTONEAREST));
 }
 
 bool Win32Frame::key (UINT message, WPARAM wParam)

@@ -35,6 +35,8 @@ public:
 	/** Takes the keyboard focus while wanted (a text field is open), then hands it back to the
 	    window that had it. */
 	void setKeyboardFocus (bool wanted) override;
+	/** The work area of the monitor that shows most of the window. */
+	std::optional<CPoint> workAreaSize () const override;
 
 	HWND getWindow () const { return window; }
 
