@@ -279,7 +279,10 @@ Section "kv QUILL" MainSection
 	${EndIf}
 	RMDir /r "$Vst3Folder\${BUNDLE}.old"
 
+	; What was installed, in KB: the section's files and the uninstaller.
 	SectionGetSize ${MainSection} $0
+	${GetSize} "$INSTDIR" "/M=uninstall.exe /S=0K /G=0" $1 $2 $3
+	IntOp $0 $0 + $1
 	${If} $AllUsers = 1
 		!insertmacro WriteUninstallEntry HKLM "/ALLUSERS"
 	${Else}

@@ -3,6 +3,9 @@
 # (files, the module loading from where it was installed, the entry in the list of installed
 # apps), the same version again and then a newer one over it, the uninstall keeping a preset the
 # user saved, and an install just for the user.
+# What Wine cannot show: a user without administrator's rights (Wine's user has them, so the
+# per-user install is shown to need none by its manifest and by writing only into the user's
+# profile and registry), and the refusal of a 32-bit Windows (Windows' own, for a 64-bit program).
 # Usage: setup_test.sh SETUP BUILD FOLDER
 #   SETUP   the setup program;  BUILD   the Windows build it was made from (bundle, factory
 #   presets, kvquill-host.exe);  FOLDER  the Windows zip's folder (manual.html, LICENSE, ...)
@@ -19,6 +22,7 @@ check () {  # check DESCRIPTION COMMAND...
 }
 quietly () { "$@" >/dev/null 2>&1; }
 
+unset WINEPREFIX
 source "$repo/scripts/wine-env.sh"
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX" "$scratch"' EXIT
 windows_path () { echo "Z:${1//\//\\}"; }
@@ -62,17 +66,19 @@ check "a Start-menu entry for the manual" test -f "$link"
 check "nothing in the user's Documents" test ! -e "$user_home/Documents/VST3 Presets"
 check "the installed module loads from its place (kvquill-host.exe info)" \
   quietly "$KV_WINE" "$build/host/kvquill-host.exe" info 'C:\Program Files\Common Files\VST3\KV_QUILL.vst3'
-installed_kb=$(du -s -k --apparent-size "$vst3/KV_QUILL.vst3" "$presets" "$programs" | awk '{ n += $1 } END { print n }')
+# The installed files' sizes in KB, and their number (each may be rounded up by a KB).
+read -r installed_kb installed_files < <(find "$vst3/KV_QUILL.vst3" "$presets" "$programs" -type f -printf '%s\n' |
+  awk '{ n += $1; f++ } END { printf "%d %d\n", n / 1024, f }')
 size=$(( $(value HKLM EstimatedSize) ))
-echo "   estimated size $size KB, installed $installed_kb KB"
+echo "   estimated size $size KB, installed $installed_kb KB in $installed_files files"
 for expected in "DisplayName=kv QUILL" "DisplayVersion=$version" "Publisher=Korvel Soft" \
                 'InstallLocation=C:\Program Files\Korvel Soft\kv QUILL' \
                 'UninstallString="C:\Program Files\Korvel Soft\kv QUILL\uninstall.exe" /ALLUSERS' \
                 "NoModify=0x1" "NoRepair=0x1"; do
   check "uninstall entry: $expected" test "$(value HKLM "${expected%%=*}")" = "${expected#*=}"
 done
-check "uninstall entry: EstimatedSize within 10 % of what was installed" \
-  test $((size * 10)) -ge $((installed_kb * 9)) -a $((size * 10)) -le $((installed_kb * 11))
+check "uninstall entry: EstimatedSize is what was installed" \
+  test "$size" -ge "$installed_kb" -a "$size" -le $((installed_kb + installed_files))
 
 echo "== The same version again, then a newer one"
 check "the same version again exits with 0" run "$setup" /S
