@@ -65,16 +65,20 @@ Page custom ModePage ModePageLeave
 
 ; ---- Shared by installer and uninstaller -----------------------------------------------------
 
-; The mode from the command line: /CURRENTUSER, else all users.
+; The mode from the command line: all users, unless /CURRENTUSER without /ALLUSERS (which a
+; run again with administrator's rights adds to the user's command line).
 !macro ReadMode UN
 Function ${UN}ReadMode
 	${GetParameters} $0
+	StrCpy $AllUsers 1
 	ClearErrors
 	${GetOptions} $0 "/CURRENTUSER" $1
-	${If} ${Errors}
-		StrCpy $AllUsers 1
-	${Else}
-		StrCpy $AllUsers 0
+	${IfNot} ${Errors}
+		ClearErrors
+		${GetOptions} $0 "/ALLUSERS" $1
+		${If} ${Errors}
+			StrCpy $AllUsers 0
+		${EndIf}
 	${EndIf}
 FunctionEnd
 !macroend
@@ -133,9 +137,13 @@ Function ${UN}ElevateIfNeeded
 		SetErrorLevel 2
 		Quit
 	${EndIf}
+	!if "${UN}" == "un."
+		StrCpy $0 "$0 _?=$INSTDIR" ; where it runs from is a copy in the temporary folder
+	!endif
+	SetOutPath "$TEMP" ; not a folder this program may remove
 	; SHELLEXECUTEINFOW (112 bytes, the padding of its 64-bit layout spelt out) with
 	; SEE_MASK_NOCLOSEPROCESS, so that the process can be waited for; hProcess is the last field.
-	System::Call '*(i 112, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w "$0 /ALLUSERS /ELEVATED", p 0, i 1, i 0, p 0, p 0, p 0, p 0, i 0, i 0, p 0, p 0) p.r1'
+	System::Call '*(i 112, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w "/ALLUSERS /ELEVATED $0", w "$TEMP", i 1, i 0, p 0, p 0, p 0, p 0, i 0, i 0, p 0, p 0) p.r1'
 	System::Call 'shell32::ShellExecuteExW(p r1) i.r2'
 	StrCpy $4 2
 	${If} $2 <> 0
@@ -305,6 +313,7 @@ FunctionEnd
 ; Exactly what the installer wrote; presets the user saved stay, and so do the folders that
 ; hold them. /KEEPBUNDLE (from a newer version's setup) leaves the bundle for it to replace.
 Section "Uninstall"
+	SetOutPath "$TEMP" ; not a folder it removes
 	${GetParameters} $0
 	ClearErrors
 	${GetOptions} $0 "/KEEPBUNDLE" $1
