@@ -48,6 +48,7 @@ Var AllUsers
 Var Vst3Folder
 Var PresetFolder
 Var ModeAll
+Var ElevationDeclined
 Var ModeMe
 
 !define MUI_ABORTWARNING
@@ -118,7 +119,8 @@ FunctionEnd
 !insertmacro UseMode "un."
 
 ; For all users without administrator's rights: runs this program again with them (Windows asks
-; for them) with the same command line and quits with its exit code.
+; for them) with the same command line and quits with its exit code. When the user declines,
+; the silent program quits with 1 (cancelled); the wizard stays on its page.
 !macro ElevateIfNeeded UN
 Function ${UN}ElevateIfNeeded
 	${If} $AllUsers <> 1
@@ -133,7 +135,7 @@ Function ${UN}ElevateIfNeeded
 	ClearErrors
 	${GetOptions} $0 "/ELEVATED" $1
 	${IfNot} ${Errors}
-		MessageBox MB_ICONSTOP "Installing ${PRODUCT} for all users needs administrator's rights. Choose $\"Just for me$\" to install it without them." /SD IDOK
+		MessageBox MB_ICONSTOP "${PRODUCT} for all users needs administrator's rights. An install $\"just for me$\" (/CURRENTUSER) needs none." /SD IDOK
 		SetErrorLevel 2
 		Quit
 	${EndIf}
@@ -144,13 +146,21 @@ Function ${UN}ElevateIfNeeded
 	; SHELLEXECUTEINFOW (112 bytes, the padding of its 64-bit layout spelt out) with
 	; SEE_MASK_NOCLOSEPROCESS, so that the process can be waited for; hProcess is the last field.
 	System::Call '*(i 112, i 0x40, p $HWNDPARENT, w "runas", w "$EXEPATH", w "/ALLUSERS /ELEVATED $0", w "$TEMP", i 1, i 0, p 0, p 0, p 0, p 0, i 0, i 0, p 0, p 0) p.r1'
-	System::Call 'shell32::ShellExecuteExW(p r1) i.r2'
+	System::Call 'shell32::ShellExecuteExW(p r1) i.r2 ?e'
+	Pop $5 ; the last error: 1223 when the user declined
 	StrCpy $4 2
 	${If} $2 <> 0
 		System::Call '*$1(i, i, p, p, p, p, p, i, i, p, p, p, p, i, i, p, p.r3)'
 		System::Call 'kernel32::WaitForSingleObject(p r3, i -1)'
 		System::Call 'kernel32::GetExitCodeProcess(p r3, *i.r4)'
 		System::Call 'kernel32::CloseHandle(p r3)'
+	${ElseIf} $5 = 1223
+		StrCpy $4 1
+		${IfNot} ${Silent}
+			System::Free $1
+			StrCpy $ElevationDeclined 1
+			Return
+		${EndIf}
 	${EndIf}
 	System::Free $1
 	SetErrorLevel $4
@@ -210,7 +220,11 @@ Function ModePageLeave
 		StrCpy $AllUsers 0
 	${EndIf}
 	Call UseMode
+	StrCpy $ElevationDeclined 0
 	Call ElevateIfNeeded
+	${If} $ElevationDeclined = 1
+		Abort ; back to the choice
+	${EndIf}
 FunctionEnd
 
 ; An earlier install in this mode: its uninstaller removes what it installed except the bundle,
