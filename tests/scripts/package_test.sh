@@ -102,6 +102,8 @@ unzip -q "$dist/$windows_name.zip" -d "$scratch/unpacked"
   vst3="$WINEPREFIX/drive_c/Program Files/Common Files/VST3"
   presets="$WINEPREFIX/drive_c/ProgramData/VST3 Presets"
   documents="$WINEPREFIX/drive_c/users/$(id -un)/Documents"
+  # Wine links Documents to the Unix home; the test's stay in the prefix.
+  if [ -L "$documents" ]; then rm "$documents" && mkdir "$documents"; fi
   failures=0
   "$KV_WINE" cmd /c "$script" >/dev/null
   "$KV_WINE" cmd /c "$script" >/dev/null
