@@ -85,12 +85,13 @@ check "uninstall entry: EstimatedSize is what was installed" \
 echo "== The same version again, then a newer one"
 check "the same version again exits with 0" run "$setup" /S
 check "one entry in the list of installed apps" test "$(entries HKLM)" -eq 1
-# The newer version: one factory preset fewer and a file more in the bundle.
+# The newer version: one factory preset fewer, and in the bundle a file fewer and one more.
 newer_version="${version%.*}.$(( ${version##*.} + 1 ))"
 newer="$scratch/newer"
 cp -R "$folder" "$newer"
 gone=$(cd "$newer/presets" && ls | head -n 1)
 rm "$newer/presets/$gone"
+rm "$newer/KV_QUILL.vst3/Contents/Resources/moduleinfo.json"
 echo "newer" > "$newer/KV_QUILL.vst3/Contents/Resources/newer.txt"
 bash "$repo/scripts/make-setup.sh" "$newer" "$newer_version" "$scratch/newer-setup.exe" >/dev/null
 check "the newer version exits with 0" run "$scratch/newer-setup.exe" /S
