@@ -56,6 +56,7 @@ popd
 rem The preset folders go only when nothing else is in them.
 if exist "%presets%" rmdir "%presets%" 2>nul
 if exist "%maker%" rmdir "%maker%" 2>nul
+if exist "%programdata%\VST3 Presets" rmdir "%programdata%\VST3 Presets" 2>nul
 echo removed kv QUILL from %vst3% and %presets%
 exit /b 0
 
