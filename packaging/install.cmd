@@ -1,7 +1,8 @@
 @echo off
 rem Installs kv QUILL where Windows VST3 hosts look for it: the bundle into
-rem %COMMONPROGRAMFILES%\VST3 (administrator's rights) and the factory presets into the user's
-rem Documents\VST3 Presets\Korvel Soft\kv QUILL.
+rem %COMMONPROGRAMFILES%\VST3 and the factory presets, for every user of the machine, into
+rem %PROGRAMDATA%\VST3 Presets\Korvel Soft\kv QUILL (both need administrator's rights). The
+rem users' own Documents\VST3 Presets stay theirs.
 rem   install.cmd              installs, replacing an earlier install
 rem   install.cmd /uninstall   removes the bundle and the factory presets, nothing else
 setlocal EnableExtensions
@@ -12,11 +13,9 @@ set "common=%COMMONPROGRAMFILES%"
 if defined CommonProgramW6432 set "common=%CommonProgramW6432%"
 set "vst3=%common%\VST3"
 
-rem The Documents folder where it really is (it may have been moved), else the default.
-set "documents="
-for /f "skip=2 tokens=2,*" %%a in ('reg query "HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders" /v Personal 2^>nul') do call set "documents=%%b"
-if not defined documents set "documents=%USERPROFILE%\Documents"
-set "maker=%documents%\VST3 Presets\Korvel Soft"
+set "programdata=%ProgramData%"
+if not defined programdata set "programdata=%ALLUSERSPROFILE%"
+set "maker=%programdata%\VST3 Presets\Korvel Soft"
 set "presets=%maker%\kv QUILL"
 
 if /i "%~1"=="/uninstall" goto uninstall
@@ -57,6 +56,7 @@ popd
 rem The preset folders go only when nothing else is in them.
 if exist "%presets%" rmdir "%presets%" 2>nul
 if exist "%maker%" rmdir "%maker%" 2>nul
+if exist "%programdata%\VST3 Presets" rmdir "%programdata%\VST3 Presets" 2>nul
 echo removed kv QUILL from %vst3% and %presets%
 exit /b 0
 

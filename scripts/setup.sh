@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libstb-dev fonts-dejavu-core libx11-dev libkissfft-dev libeigen3-dev
   googletest libgtest-dev libbenchmark-dev libsndfile1-dev
   xvfb xauth xdotool imagemagick
-  zip unzip
+  zip unzip nsis pandoc
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test layer: unit, toolkit, module, real-time, command-line and
-# install tests natively; the same tests of the Windows build under Wine; the release archives;
-# the sanitizer builds; a short run of every fuzzer; the editor in real windows under Xvfb
-# (Linux and Wine). At the end (also after a failure) it prints how long each stage took.
+# install tests natively; the same tests of the Windows build under Wine; the release archives
+# and the Windows setup program; the sanitizer builds; a short run of every fuzzer; the editor in
+# real windows under Xvfb (Linux and Wine). At the end (also after a failure) it prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,7 +63,7 @@ stage "Linux tests (unit, toolkit, module, real-time, command line, install)" \
   ctest --test-dir build/linux --output-on-failure
 stage "Windows build" windows_build
 stage "Windows tests (Wine)" windows_tests
-stage "Release archives (contents, same bytes from another folder, install)" \
+stage "Release archives and setup program (contents, same bytes elsewhere, install)" \
   bash tests/scripts/package_test.sh
 stage "AddressSanitizer and UndefinedBehaviorSanitizer (unit, module)" bash scripts/sanitize.sh asan
 stage "ThreadSanitizer (thread hand-over, analysis ring)" bash scripts/sanitize.sh tsan

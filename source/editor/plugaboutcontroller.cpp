@@ -1,6 +1,7 @@
 #include "editor/plugaboutcontroller.h"
 
 #include "controller/plugcontroller.h"
+#include "params/plugversion.h"
 
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/ctextlabel.h"
@@ -21,7 +22,7 @@ constexpr const char* kPlatformText = "x86_64-linux";
 
 template <typename TController>
 PlugAboutController<TController>::PlugAboutController (TController* editController)
-: editController (editController), platformText (kPlatformText)
+: editController (editController), versionText (KV_VERSION_TEXT), platformText (kPlatformText)
 {
 }
 

@@ -49,7 +49,7 @@ private:
 	VSTGUI::COnOffButton* aboutSwitch = nullptr;
 	VSTGUI::CTextLabel* label = nullptr;
 	const std::string formatText = "VST3";
-	const std::string versionText = "2.0.0";
+	const std::string versionText;
 	const std::string platformText;
 };
 

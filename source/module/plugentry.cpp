@@ -2,6 +2,7 @@
 // process and registered again whenever the host asks for a factory after releasing the last.
 #include "controller/plugcontroller.h"
 #include "params/plugids.h"
+#include "params/plugversion.h"
 #include "processor/plugprocessor.h"
 
 #include "public.sdk/source/main/pluginfactory.h"
@@ -25,14 +26,14 @@ const PClassInfo2& processorClass ()
 {
 	static const PClassInfo2 info (kv::kProcessorUID, kManyInstances, kVstAudioEffectClass,
 	                               kv::kProductName, kDistributable, kv::kProcessorSubCategories,
-	                               "", kv::kClassVersion, kv::kSdkVersionString);
+	                               "", KV_CLASS_VERSION_TEXT, kv::kSdkVersionString);
 	return info;
 }
 
 const PClassInfo2& controllerClass ()
 {
 	static const PClassInfo2 info (kv::kControllerUID, kManyInstances, kVstComponentControllerClass,
-	                               kv::kControllerName, 0, "", "", kv::kClassVersion,
+	                               kv::kControllerName, 0, "", "", KV_CLASS_VERSION_TEXT,
 	                               kv::kSdkVersionString);
 	return info;
 }

@@ -1,5 +1,5 @@
 // Identity of the plug-in: class identifiers (published in hosts' projects; never change them),
-// names and versions shown to hosts.
+// names shown to hosts (the version: plugversion.h).
 #pragma once
 
 #include "pluginterfaces/base/funknown.h"
@@ -15,7 +15,6 @@ constexpr const char* kVendorEmail = "mailto:info@example.com";
 
 constexpr const char* kProductName = "kv QUILL";
 constexpr const char* kControllerName = "kv QUILL Controller";
-constexpr const char* kClassVersion = "2.0.0.0";
 constexpr const char* kSdkVersionString = "VST 3.7.3";
 constexpr const char* kProcessorSubCategories = "Fx|EQ";
 

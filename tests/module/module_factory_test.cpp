@@ -148,7 +148,7 @@ TEST (Factory, ClassRecordsFieldByField)
 		EXPECT_EQ (info.classFlags, expected.classFlags);
 		EXPECT_STREQ (info.subCategories, expected.subCategories);
 		EXPECT_STREQ (info.vendor, "");
-		EXPECT_STREQ (info.version, "2.0.0.0");
+		EXPECT_STREQ (info.version, KV_PROJECT_VERSION ".0");
 		EXPECT_STREQ (info.sdkVersion, "VST 3.7.3");
 
 		PClassInfoW wide {};
@@ -156,7 +156,7 @@ TEST (Factory, ClassRecordsFieldByField)
 		EXPECT_EQ (std::memcmp (wide.cid, info.cid, 16), 0);
 		EXPECT_EQ (std::u16string (reinterpret_cast<const char16_t*> (wide.name)),
 		           std::u16string (expected.name, expected.name + std::strlen (expected.name)));
-		EXPECT_EQ (std::u16string (reinterpret_cast<const char16_t*> (wide.version)), u"2.0.0.0");
+		EXPECT_EQ (std::u16string (reinterpret_cast<const char16_t*> (wide.version)), u"" KV_PROJECT_VERSION ".0");
 	}
 	PClassInfo2 beyond {};
 	EXPECT_NE (factory3->getClassInfo2 (2, &beyond), kResultOk);

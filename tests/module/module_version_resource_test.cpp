@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,8 @@ protected:
 TEST_F (VersionResource, EveryStringOfTheModule)
 {
 	const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-	    {L"FileVersion", L"2.0.0"},
-	    {L"ProductVersion", L"2.0.0"},
+	    {L"FileVersion", L"" KV_PROJECT_VERSION},
+	    {L"ProductVersion", L"" KV_PROJECT_VERSION},
 	    {L"ProductName", L"kv QUILL"},
 	    {L"FileDescription", L"kv QUILL VST3 x86_64-win"},
 	    {L"InternalName", L"kv QUILL VST3 x86_64-win"},
@@ -66,10 +67,13 @@ TEST_F (VersionResource, FixedPartAndTranslation)
 	VS_FIXEDFILEINFO* fixed = nullptr;
 	UINT length = 0;
 	ASSERT_TRUE (VerQueryValueW (block.data (), L"\\", reinterpret_cast<void**> (&fixed), &length));
-	EXPECT_EQ (fixed->dwFileVersionMS, 0x00020000u);
-	EXPECT_EQ (fixed->dwFileVersionLS, 0u);
-	EXPECT_EQ (fixed->dwProductVersionMS, 0x00020000u);
-	EXPECT_EQ (fixed->dwProductVersionLS, 0u);
+	// The numbers of the project's "MAJOR.MINOR.PATCH", and 0.
+	unsigned major = 0, minor = 0, patch = 0;
+	ASSERT_EQ (std::sscanf (KV_PROJECT_VERSION, "%u.%u.%u", &major, &minor, &patch), 3);
+	EXPECT_EQ (fixed->dwFileVersionMS, (major << 16) | minor);
+	EXPECT_EQ (fixed->dwFileVersionLS, patch << 16);
+	EXPECT_EQ (fixed->dwProductVersionMS, (major << 16) | minor);
+	EXPECT_EQ (fixed->dwProductVersionLS, patch << 16);
 	EXPECT_EQ (fixed->dwFileOS, 0x40004u);
 	EXPECT_EQ (fixed->dwFileType, 1u);
 

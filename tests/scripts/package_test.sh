@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# scripts/package.sh: the archives' contents, SHA256SUMS, byte-identical archives from a second
-# copy of the tree in another folder (a full build there of what the archives ship), the Linux
-# archive's install.sh and the Windows archive's install.cmd under Wine.
+# scripts/package.sh: the archives' contents, SHA256SUMS, byte-identical archives and setup
+# program from a second copy of the tree in another folder (a full build there of what they
+# ship), the Linux archive's install.sh, the Windows archive's install.cmd and the setup program
+# under Wine (setup_test.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
@@ -17,7 +18,8 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 version=$(sed -n 's/^project(kv_quill VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 linux_name="kv-quill-$version-linux-x86_64"
 windows_name="kv-quill-$version-windows-x64"
-archives=("$linux_name.tar.gz" "$windows_name.zip" SHA256SUMS)
+setup_name="$windows_name-setup.exe"
+archives=("$linux_name.tar.gz" "$windows_name.zip" "$setup_name" SHA256SUMS)
 
 echo "== Packaging in $repo/build"
 bash scripts/package.sh >/dev/null
@@ -29,16 +31,16 @@ expected () {
   {
     echo "$1/"
     echo "$1/presets/"
-    for file in LICENSE README.txt "$3"; do echo "$1/$file"; done
+    for file in LICENSE README.txt manual.html "$3"; do echo "$1/$file"; done
     (cd "$2" && find KV_QUILL.vst3 -type d -printf "$1/%p/\n" -o -type f -printf "$1/%p\n")
     (cd "$2/factory-presets" && find . -name '*.vstpreset' -printf "$1/presets/%P\n")
   } | LC_ALL=C sort
 }
 tar_listing=$(tar -tzf "$dist/$linux_name.tar.gz" | LC_ALL=C sort)
 zip_listing=$(unzip -Z1 "$dist/$windows_name.zip" | LC_ALL=C sort)
-check "tar.gz holds the Linux bundle, presets, LICENSE, README.txt and install.sh, nothing else" \
+check "tar.gz holds the Linux bundle, presets, LICENSE, README.txt, the manual and install.sh, nothing else" \
   test "$tar_listing" = "$(expected "$linux_name" build/linux install.sh)"
-check "zip holds the Windows bundle, presets, LICENSE, README.txt and install.cmd, nothing else" \
+check "zip holds the Windows bundle, presets, LICENSE, README.txt, the manual and install.cmd, nothing else" \
   test "$zip_listing" = "$(expected "$windows_name" build/windows install.cmd)"
 check "tar entries are owned by 0/0 and dated at the commit" \
   test -z "$(TZ=UTC tar --full-time -tvzf "$dist/$linux_name.tar.gz" |
@@ -57,7 +59,10 @@ folder_free () {
 }
 check "no build folder named inside the Linux archive" folder_free "$dist/$linux_name.tar.gz"
 check "no build folder named inside the Windows archive" folder_free "$dist/$windows_name.zip"
-check "SHA256SUMS verifies both archives" bash -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS"
+check "the dist folder holds both archives, the setup program and SHA256SUMS, named for version $version" \
+  test "$(ls "$dist" | LC_ALL=C sort)" = "$(printf '%s\n' "${archives[@]}" | LC_ALL=C sort)"
+check "SHA256SUMS verifies both archives and the setup program" \
+  bash -c "cd '$dist' && sha256sum --quiet -c SHA256SUMS && test \$(wc -l < SHA256SUMS) -eq 3"
 
 echo "== A second copy of the tree, built and packaged in another folder"
 copy="$scratch/elsewhere/kv-quill"
@@ -74,6 +79,7 @@ if ! cmp -s "$dist/SHA256SUMS" "$copy/out/dist/SHA256SUMS"; then
   unzip -q "$dist/$windows_name.zip" -d "$scratch/a"
   unzip -q "$copy/out/dist/$windows_name.zip" -d "$scratch/b"
   diff -r -q "$scratch/a" "$scratch/b" || true
+  cmp -l "$dist/$setup_name" "$copy/out/dist/$setup_name" | wc -l | sed 's/$/ bytes of the setup program differ/'
 fi
 
 echo "== The Linux archive's install.sh"
@@ -94,20 +100,28 @@ unzip -q "$dist/$windows_name.zip" -d "$scratch/unpacked"
   windows_path () { echo "Z:${1//\//\\}"; }
   script=$(windows_path "$scratch/unpacked/$windows_name/install.cmd")
   vst3="$WINEPREFIX/drive_c/Program Files/Common Files/VST3"
-  presets="$WINEPREFIX/drive_c/users/$(id -un)/Documents/VST3 Presets"
+  presets="$WINEPREFIX/drive_c/ProgramData/VST3 Presets"
+  documents="$WINEPREFIX/drive_c/users/$(id -un)/Documents"
+  # Wine links Documents to the Unix home; the test's stay in the prefix.
+  if [ -L "$documents" ]; then rm "$documents" && mkdir "$documents"; fi
   failures=0
   "$KV_WINE" cmd /c "$script" >/dev/null
   "$KV_WINE" cmd /c "$script" >/dev/null
   check "installed twice, the bundle loads" \
     quietly "$KV_WINE" build/windows/host/kvquill-host.exe info 'C:\Program Files\Common Files\VST3\KV_QUILL.vst3'
   check "no copy is left beside the bundle" test "$(ls "$vst3")" = KV_QUILL.vst3
-  check "the presets are in Documents\\VST3 Presets\\Korvel Soft\\kv QUILL" \
-    diff -r "$scratch/unpacked/$windows_name/presets" "$presets/Korvel Soft/kv QUILL"
+  check "the presets are in ProgramData\\VST3 Presets\\Korvel Soft\\kv QUILL, none in Documents" \
+    eval 'diff -r "$scratch/unpacked/$windows_name/presets" "$presets/Korvel Soft/kv QUILL" &&
+          test ! -e "$documents/VST3 Presets"'
   "$KV_WINE" cmd /c "$script" /uninstall >/dev/null
   check "uninstalled, the bundle and the preset folders are gone" \
     test ! -e "$vst3/KV_QUILL.vst3" -a ! -e "$presets/Korvel Soft"
   exit "$failures"
 ) || failures=$((failures + $?))
+
+echo "== The setup program under Wine"
+bash tests/scripts/setup_test.sh "$dist/$setup_name" build/windows "$scratch/unpacked/$windows_name" ||
+  failures=$((failures + 1))
 
 [ "$failures" -eq 0 ] || { echo "$failures package check(s) failed"; exit 1; }
 echo "package tests passed"

@@ -46,9 +46,9 @@ ViewPtr<View> makeView (Args&&... args)
 }
 
 #if defined(_WIN32)
-const std::string kAboutText = "2.0.0, VST3 x86_64-win";
+const std::string kAboutText = KV_PROJECT_VERSION ", VST3 x86_64-win";
 #else
-const std::string kAboutText = "2.0.0, VST3 x86_64-linux";
+const std::string kAboutText = KV_PROJECT_VERSION ", VST3 x86_64-linux";
 #endif
 
 class Editor : public testing::Test
