@@ -8,4 +8,11 @@ if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX
   trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 fi
+# The prefix's user is named with characters outside every ANSI code page, so that the user's
+# profile, temporary and Documents folders (the preset folder) test paths of any characters; its
+# Documents folder links to a throwaway home, never to the real one.
+if [ ! -e "$WINEPREFIX/drive_c/users" ]; then
+  mkdir -p "$WINEPREFIX/home"
+  HOME="$WINEPREFIX/home" USER="Jürgen 田中" "$KV_WINE" wineboot -i >/dev/null 2>&1 || true
+fi
 "$KV_WINE" wineboot -i >/dev/null 2>&1 || true

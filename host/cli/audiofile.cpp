@@ -93,7 +93,8 @@ AudioFileReader::AudioFileReader (const std::string& path) : path (path)
 	rate = info.samplerate;
 	frameCount = info.frames;
 	format = info.format & SF_FORMAT_SUBMASK;
-	cutShort = audioChunkCutShort (file);
+	if (audioChunkCutShort (file))
+		throw failure (path + " ends early: it holds less audio than its header announces");
 }
 
 AudioFileReader::~AudioFileReader ()
@@ -106,6 +107,10 @@ int64_t AudioFileReader::read (double* interleaved, int64_t count)
 	const sf_count_t frames = sf_readf_double (file, interleaved, count);
 	if (frames < count && sf_error (file) != SF_ERR_NO_ERROR)
 		throw failure ("cannot read " + path + ": " + sf_strerror (file));
+	framesRead += frames;
+	if (frames < count && framesRead < frameCount)
+		throw failure (path + " ends early: " + std::to_string (framesRead) + " of the " +
+		               std::to_string (frameCount) + " frames its header announces");
 	return frames;
 }
 

@@ -97,6 +97,8 @@ private:
 	std::vector<MenuAction> actions;
 	std::string proposedName;
 	std::string pendingName;  // the name waiting for "Replace" or "Keep"
+	/** The menu opens again to show a finished scan; that opening starts none. */
+	bool reopeningMenu = false;
 };
 
 } // namespace kv
