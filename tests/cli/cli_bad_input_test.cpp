@@ -64,6 +64,13 @@ protected:
 		bytes[8] = bytes[8] == 'F' ? '0' : 'F';
 		std::ofstream (path ("other_class.vstpreset"), std::ios::binary)
 		    .write (bytes.data (), static_cast<std::streamsize> (bytes.size ()));
+		// Its component state's offset in the chunk list (after "List" and the count) negative.
+		std::vector<char> before = readBytes ("good.vstpreset");
+		int64_t listAt = 0;
+		std::memcpy (&listAt, before.data () + 40, sizeof listAt);
+		const int64_t negative = -(int64_t (1) << 61);
+		std::memcpy (before.data () + listAt + 12, &negative, sizeof negative);
+		writeBytes ("chunk_before_the_file.vstpreset", before);
 	}
 
 	void writeBytes (const std::string& name, const std::vector<char>& bytes)
@@ -165,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P (
         BadInputCase {"module_without_entry", render ({"--bundle", "@no_entry_module"}), kFailure,
                       {"entry function"}},
         // Presets.
+        BadInputCase {"preset_chunk_before_the_file", {"preset", "load", "@chunk_before_the_file.vstpreset"}, kFailure,
+                      {"chunk list points outside the file"}},
         BadInputCase {"preset_missing", render ({"--preset", "@missing.vstpreset"}), kFailure,
                       {"cannot read", "missing.vstpreset"}},
         BadInputCase {"preset_is_text", render ({"--preset", "@text.vstpreset"}), kFailure,

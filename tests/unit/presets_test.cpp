@@ -170,6 +170,7 @@ std::vector<RefusedFile> refusedFiles ()
 	    // The preset fuzzer's hand-made seeds, each a factory preset with one part broken.
 	    {"ListPastTheEnd", edgeFile ("list-past-end"), "not a VST3 preset"},
 	    {"ChunkPastTheEnd", edgeFile ("chunk-past-end"), "lie outside it or overlap"},
+	    {"ChunkBeforeTheFile", edgeFile ("chunk-before-the-file"), "lie outside it or overlap"},
 	    {"OverlappingChunks", edgeFile ("overlapping-chunks"), "lie outside it or overlap"},
 	    {"ComponentOf0Bytes", edgeFile ("component-0-bytes"), "cut short"},
 	    {"ComponentOf259Bytes", edgeFile ("component-259-bytes"), "cut short"},
