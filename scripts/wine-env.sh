@@ -8,11 +8,14 @@ if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX
   trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 fi
-# The prefix's user is named with characters outside every ANSI code page, so that the user's
-# profile, temporary and Documents folders (the preset folder) test paths of any characters; its
-# Documents folder links to a throwaway home, never to the real one.
+# In a throwaway prefix the user is named with characters outside every ANSI code page, so that
+# the user's profile, temporary and Documents folders (the preset folder) test paths of any
+# characters; Wine takes the user's name from USER, so it stays set while the prefix is used.
+# Documents links to a throwaway home, never to the real one.
 if [ ! -e "$WINEPREFIX/drive_c/users" ]; then
+  export USER="Jürgen 田中"
   mkdir -p "$WINEPREFIX/home"
-  HOME="$WINEPREFIX/home" USER="Jürgen 田中" "$KV_WINE" wineboot -i >/dev/null 2>&1 || true
+  HOME="$WINEPREFIX/home" "$KV_WINE" wineboot -i >/dev/null 2>&1 || true
+else
+  "$KV_WINE" wineboot -i >/dev/null 2>&1 || true
 fi
-"$KV_WINE" wineboot -i >/dev/null 2>&1 || true

@@ -94,7 +94,7 @@ unzip -q "$dist/$windows_name.zip" -d "$scratch/unpacked"
   windows_path () { echo "Z:${1//\//\\}"; }
   script=$(windows_path "$scratch/unpacked/$windows_name/install.cmd")
   vst3="$WINEPREFIX/drive_c/Program Files/Common Files/VST3"
-  presets="$WINEPREFIX/drive_c/users/$(id -un)/Documents/VST3 Presets"
+  presets="$WINEPREFIX/drive_c/users/$USER/Documents/VST3 Presets"
   failures=0
   "$KV_WINE" cmd /c "$script" >/dev/null
   "$KV_WINE" cmd /c "$script" >/dev/null

@@ -1,4 +1,4 @@
-// Reading preset folders that others fill: huge folders, a huge file, link loops, deep trees,
+// Reading preset folders that others fill: huge folders (20 000 files), a huge file, link loops, deep trees,
 // unreadable entries and a named pipe stay within the scan's limits; the library's worker never
 // keeps the asking thread waiting and stops when asked.
 #include "presets/factorypresets.h"
@@ -29,6 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 using Limits = PresetScanLimits;
 using Clock = std::chrono::steady_clock;
+
+// A folder far beyond a group's worth; Windows (Wine) creates files a hundred times slower.
+#if defined(_WIN32)
+constexpr int kHugeFolder = 2000;
+#else
+constexpr int kHugeFolder = 20000;
+#endif
 
 class PresetScanTest : public ::testing::Test
 {
@@ -69,13 +76,13 @@ protected:
 	const std::atomic<bool> never {false};
 };
 
-TEST_F (PresetScanTest, AFolderOfTwentyThousandFilesReadsOnlyOneGroupsWorth)
+TEST_F (PresetScanTest, AHugeFolderReadsOnlyOneGroupsWorth)
 {
-	writePresets (root, 20000);
+	writePresets (root, kHugeFolder);
 	const PresetScan result = scan ();
 	ASSERT_EQ (result.groups.size (), 1u);
 	EXPECT_EQ (result.groups[0].entries.size (), Limits::kMostPerGroup);
-	EXPECT_EQ (result.groups[0].notListed, 20000u - Limits::kMostPerGroup);
+	EXPECT_EQ (result.groups[0].notListed, kHugeFolder - Limits::kMostPerGroup);
 	EXPECT_EQ (result.filesRead, Limits::kMostPerGroup);
 }
 
@@ -154,7 +161,7 @@ TEST_F (PresetScanTest, UnreadableEntriesAndNamedPipesAreSkipped)
 /** How long the asking thread waits on each call, and when the folders' presets arrive. */
 TEST_F (PresetScanTest, TheLibraryNeverKeepsItsThreadWaiting)
 {
-	writePresets (root, 20000);
+	writePresets (root, kHugeFolder);
 	for (int i = 0; i < 20; ++i)
 		writePresets (root / ("Folder " + std::to_string (i)), 50);
 	PresetLibrary library;
