@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sanitizer builds with clang: the unit and module tests under AddressSanitizer with
 # UndefinedBehaviorSanitizer and leak detection (build/asan), and the thread hand-over and
-# analysis ring stress tests and the tone match worker under ThreadSanitizer (build/tsan). Any
-# report fails the run.
+# analysis ring stress tests, the tone match worker and the preset folder scan under
+# ThreadSanitizer (build/tsan). Any report fails the run.
 # Usage: scripts/sanitize.sh [asan|tsan] (both when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +35,7 @@ tsan_tests () {
   configure build/tsan "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread"
   ninja -C build/tsan -j"$jobs" unit_tests
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    build/tsan/tests/unit_tests --gtest_filter='ProcessorThreads*:AnalysisRingThreads*:AnalyzerFeedThreads*:AnalyzerPath.DisplaysOpenAndClose*:MatchPanelTest.EndingDuringAFit*'
+    build/tsan/tests/unit_tests --gtest_filter='ProcessorThreads*:AnalysisRingThreads*:AnalyzerFeedThreads*:AnalyzerPath.DisplaysOpenAndClose*:MatchPanelTest.EndingDuringAFit*:PresetScanTest.TheLibrary*:PresetScanTest.Stopping*:EditorWorkflow.TheMenuShowsReading*'
 }
 
 case ${1:-both} in

@@ -30,18 +30,52 @@ bool isIntegerFormat (int format)
 	return format != SF_FORMAT_FLOAT && format != SF_FORMAT_DOUBLE;
 }
 
-/** libsndfile reads a file whose audio chunk (WAV "data", AIFF "SSND") is shorter than its
-    header says as far as it goes, and notes the length it found in its log as "(should be N)". */
-bool audioChunkCutShort (SNDFILE* file)
+/** The number after "name :" at the start of a line of libsndfile's log, or -1. */
+long long loggedNumber (const std::string& line, const std::string& name)
+{
+	const std::string::size_type colon = line.find (':');
+	if (colon == std::string::npos)
+		return -1;
+	std::string key = line.substr (0, colon);
+	while (!key.empty () && (key.back () == ' ' || key.front () == ' '))
+		key = key.back () == ' ' ? key.substr (0, key.size () - 1) : key.substr (1);
+	if (key != name)
+		return -1;
+	try
+	{
+		return std::stoll (line.substr (colon + 1));
+	}
+	catch (const std::exception&)
+	{
+		return -1;
+	}
+}
+
+/** Why the file holds less audio than its header announces, or nothing. libsndfile reads such a
+    file as far as it goes and only notes it in its log: an audio chunk (WAV "data", AIFF "SSND")
+    shorter than its header says gets "(should be N)"; a WAV audio chunk that is no whole number
+    of frames (the header promises more channels than there are samples) drops the last part. */
+std::string incompleteAudio (SNDFILE* file, int channels)
 {
 	char log[8192] = {};
 	sf_command (file, SFC_GET_LOG_INFO, log, sizeof log);
 	std::istringstream lines (log);
 	std::string line;
+	long long blockAlign = -1;
+	long long dataBytes = -1;
 	while (std::getline (lines, line))
+	{
 		if ((line.rfind ("data", 0) == 0 || line.rfind ("SSND", 0) == 0) && line.find ("(should be") != std::string::npos)
-			return true;
-	return false;
+			return "it holds less audio than its header announces";
+		if (const long long align = loggedNumber (line, "Block Align"); align > 0)
+			blockAlign = align;
+		if (const long long bytes = loggedNumber (line, "data"); bytes >= 0)
+			dataBytes = bytes;
+	}
+	if (blockAlign > 0 && dataBytes >= 0 && dataBytes % blockAlign != 0)
+		return "its audio is no whole number of frames of the " + std::to_string (channels) +
+		       " channels its header announces";
+	return {};
 }
 
 } // namespace
@@ -93,7 +127,8 @@ AudioFileReader::AudioFileReader (const std::string& path) : path (path)
 	rate = info.samplerate;
 	frameCount = info.frames;
 	format = info.format & SF_FORMAT_SUBMASK;
-	cutShort = audioChunkCutShort (file);
+	if (const std::string missing = incompleteAudio (file, channelCount); !missing.empty ())
+		throw failure (path + " ends early: " + missing);
 }
 
 AudioFileReader::~AudioFileReader ()
@@ -106,6 +141,10 @@ int64_t AudioFileReader::read (double* interleaved, int64_t count)
 	const sf_count_t frames = sf_readf_double (file, interleaved, count);
 	if (frames < count && sf_error (file) != SF_ERR_NO_ERROR)
 		throw failure ("cannot read " + path + ": " + sf_strerror (file));
+	framesRead += frames;
+	if (frames < count && framesRead < frameCount)
+		throw failure (path + " ends early: " + std::to_string (framesRead) + " of the " +
+		               std::to_string (frameCount) + " frames its header announces");
 	return frames;
 }
 

@@ -25,7 +25,9 @@ bool needsDoublePrecision (int format);
 class AudioFileReader : public AudioSource
 {
 public:
-	/** Opens the file; throws a failure when it is missing, unreadable or not audio. */
+	/** Opens the file; throws a failure when it is missing, unreadable, not audio or holds
+	    less audio than its header announces (cut short, or more frames or channels promised
+	    than there are samples). */
 	explicit AudioFileReader (const std::string& path);
 	~AudioFileReader ();
 
@@ -36,10 +38,8 @@ public:
 	double sampleRate () const override { return rate; }
 	int64_t frames () const override { return frameCount; }
 	int sampleFormat () const { return format; }
-	/** True when the file holds less audio than its header announces (it was cut short). */
-	bool endsEarly () const { return cutShort; }
-
-	/** Throws a failure on a read error. */
+	/** Throws a failure on a read error and when the audio ends before the frames its header
+	    announces. */
 	int64_t read (double* interleaved, int64_t count) override;
 
 private:
@@ -49,7 +49,7 @@ private:
 	int rate = 0;
 	int64_t frameCount = 0;
 	int format = 0;
-	bool cutShort = false;
+	int64_t framesRead = 0;
 };
 
 class AudioFileWriter

@@ -5,6 +5,7 @@
 #include "pluginsession.h"
 #include "presetcommand.h"
 #include "responsecommand.h"
+#include "utf8files.h"
 #if defined(KV_HAVE_SNDFILE)
 #include "matchcommand.h"
 #include "rendercommand.h"
@@ -66,6 +67,9 @@ void printUsage (std::ostream& out)
 	       "      Saves the plug-in's state with these settings as a VST3 preset.\n"
 	       "  preset load PRESET.vstpreset\n"
 	       "      Loads a VST3 preset and prints the parameter values it sets.\n"
+#if !defined(KV_HAVE_SNDFILE)
+	       "(render and match are not in this build: it has no audio-file library.)\n"
+#endif
 	       "\n"
 	       "Every command but info and moduleinfo also takes:\n"
 	       "  --bundle PATH      the VST3 bundle (default: " << defaultBundle () << ")\n"
@@ -87,7 +91,7 @@ void run (const std::string& command, const std::vector<std::string>& arguments)
 		runMatch (parseMatchArguments (arguments), std::cout, std::cerr);
 #else
 	else if (command == "render" || command == "match")
-		throw failure ("this kvquill-host was built without libsndfile, so it cannot read audio files");
+		throw failure ("not in this build: it has no audio-file library, so it cannot read or write audio files");
 #endif
 	else if (command == "response")
 		runResponse (parseResponseArguments (arguments), std::cout, std::cerr);
@@ -103,12 +107,15 @@ void run (const std::string& command, const std::vector<std::string>& arguments)
 
 int main (int argc, char** argv)
 {
-	if (argc < 2)
+	useUtf8Console ();
+	std::vector<std::string> arguments = utf8Arguments (argc, argv);
+	if (arguments.empty ())
 	{
 		printUsage (std::cerr);
 		return kExitUsage;
 	}
-	const std::string command = argv[1];
+	const std::string command = arguments.front ();
+	arguments.erase (arguments.begin ());
 	if (command == "help" || command == "--help" || command == "-h")
 	{
 		printUsage (std::cout);
@@ -116,7 +123,7 @@ int main (int argc, char** argv)
 	}
 	try
 	{
-		run (command, std::vector<std::string> (argv + 2, argv + argc));
+		run (command, arguments);
 		return kExitOk;
 	}
 	catch (const CommandError& error)

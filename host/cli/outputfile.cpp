@@ -1,6 +1,7 @@
 #include "outputfile.h"
 
 #include "commanderror.h"
+#include "utf8files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,23 +26,23 @@ PendingOutputFile::PendingOutputFile (std::string path)
 PendingOutputFile::~PendingOutputFile ()
 {
 	if (!committed)
-		std::remove (temporary.c_str ());
+		removeFile (temporary);
 }
 
 void PendingOutputFile::commit ()
 {
 #if defined(_WIN32)
 	// Windows does not rename over an existing file.
-	std::remove (finalPath.c_str ());
+	removeFile (finalPath);
 #endif
-	if (std::rename (temporary.c_str (), finalPath.c_str ()) != 0)
+	if (!renameFile (temporary, finalPath))
 		throw failure ("cannot write " + finalPath + ": " + std::strerror (errno));
 	committed = true;
 }
 
 void PendingOutputFile::writeContents (const std::vector<char>& bytes)
 {
-	FILE* file = std::fopen (temporary.c_str (), "wb");
+	FILE* file = openFile (temporary, "wb");
 	if (!file)
 		throw failure ("cannot write " + finalPath + ": " + std::strerror (errno));
 	const bool written = std::fwrite (bytes.data (), 1, bytes.size (), file) == bytes.size ();

@@ -4,12 +4,12 @@
 #include "parameterchanges.h"
 #include "processingoptions.h"
 #include "textconvert.h"
+#include "utf8files.h"
 #include "vstpresetio.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #ifndef KV_DEFAULT_BUNDLE
 #define KV_DEFAULT_BUNDLE "KV_QUILL.vst3"
@@ -21,11 +21,16 @@ namespace {
 
 std::vector<char> readWholeFile (const std::string& path)
 {
-	std::ifstream file (path, std::ios::binary);
+	std::FILE* file = openFile (path, "rb");
 	if (!file)
 		throw failure ("cannot read " + path + ": " + std::strerror (errno));
-	std::vector<char> bytes ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char> ());
-	if (file.bad ())
+	std::vector<char> bytes;
+	char chunk[4096];
+	while (const size_t got = std::fread (chunk, 1, sizeof chunk, file))
+		bytes.insert (bytes.end (), chunk, chunk + got);
+	const bool failed = std::ferror (file) != 0;
+	std::fclose (file);
+	if (failed)
 		throw failure ("cannot read " + path);
 	return bytes;
 }

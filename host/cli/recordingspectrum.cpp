@@ -18,8 +18,6 @@ RecordingSpectrum analyseRecording (AudioFileReader& file, const std::string& na
 	RecordingSpectrum recording;
 	recording.analyzer = std::make_unique<kv::SpectrumAnalyzer> ();
 	recording.analyzer->configure (file.sampleRate (), kv::SpectrumHold::average);
-	if (file.endsEarly ())
-		throw failure (name + " ends early: it holds less audio than its header announces");
 	const size_t window = kv::SpectrumAnalyzer::fftSizeFor (file.sampleRate ());
 	if (file.frames () < static_cast<int64_t> (window))
 		throw failure (name + " is shorter than one analysis window (" + std::to_string (file.frames ())
@@ -48,9 +46,6 @@ RecordingSpectrum analyseRecording (AudioFileReader& file, const std::string& na
 		recording.frames += frames;
 		progress.update (done + recording.frames);
 	}
-	if (recording.frames < file.frames ())
-		throw failure (name + " ends early: " + std::to_string (recording.frames) + " of the "
-		               + std::to_string (file.frames ()) + " frames its header announces");
 	if (!sound)
 		throw failure (name + " is silent: there is no tone to match");
 	recording.spectrum = kv::longTermSpectrum (*recording.analyzer, kv::SpectrumChannel::input);

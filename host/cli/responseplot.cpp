@@ -1,5 +1,7 @@
 #include "responseplot.h"
 
+#include "utf8files.h"
+
 #include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/vstguiinit.h"
 
@@ -39,7 +41,7 @@ const char* const kFontFile = "DejaVuSans.ttf";
 
 bool fileExists (const std::string& path)
 {
-	if (FILE* file = std::fopen (path.c_str (), "rb"))
+	if (FILE* file = openFile (path, "rb"))
 	{
 		std::fclose (file);
 		return true;

@@ -1,5 +1,7 @@
 #include "pluginmodule.h"
 
+#include "utf8files.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -31,15 +33,6 @@ std::string bundleName (const std::string& bundlePath)
 }
 
 #if defined(_WIN32)
-
-std::wstring widen (const std::string& utf8)
-{
-	const int length = MultiByteToWideChar (CP_UTF8, 0, utf8.c_str (), -1, nullptr, 0);
-	std::wstring wide (static_cast<size_t> (length > 0 ? length - 1 : 0), L'\0');
-	if (length > 1)
-		MultiByteToWideChar (CP_UTF8, 0, utf8.c_str (), -1, wide.data (), length);
-	return wide;
-}
 
 // Paths beyond MAX_PATH load only in their extended form: absolute, backslashes, \\?\ prefix.
 std::wstring extendedLengthPath (const std::wstring& path)

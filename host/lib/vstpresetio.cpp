@@ -7,6 +7,23 @@
 
 namespace kvhost {
 
+namespace {
+
+/** The SDK's reader takes the chunk list's offsets and sizes as they come, and its memory
+    stream reads before its buffer at a negative offset: every chunk must lie inside the file. */
+bool chunksInside (const Vst::PresetFile& file, int64 fileSize)
+{
+	for (int32 i = 0; i < file.getEntryCount (); ++i)
+	{
+		const Vst::PresetFile::Entry& entry = file.at (i);
+		if (entry.offset < 0 || entry.size < 0 || entry.offset > fileSize || entry.size > fileSize - entry.offset)
+			return false;
+	}
+	return true;
+}
+
+} // namespace
+
 bool writePreset (PluginInstance& instance, std::vector<char>& bytes, std::string& error)
 {
 	auto stream = owned (new MemoryStream);
@@ -29,6 +46,11 @@ bool readPreset (PluginInstance& instance, const std::vector<char>& bytes, std::
 	if (!file.readChunkList ())
 	{
 		error = "not a VST3 preset file";
+		return false;
+	}
+	if (!chunksInside (file, static_cast<int64> (bytes.size ())))
+	{
+		error = "not a VST3 preset file (its chunk list points outside the file)";
 		return false;
 	}
 	if (file.getClassID () != instance.classId ())

@@ -7,6 +7,7 @@
 #include "parametersettings.h"
 #include "plugininstance.h"
 #include "pluginmodule.h"
+#include "utf8files.h"
 #include "windowhost.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -85,29 +86,30 @@ bool parseNumber (const char* text, double& value)
 	return end != text && *end == '\0' && value >= 0. && value < 1e6;
 }
 
-bool parse (int argc, char** argv, Options& options)
+bool parse (const std::vector<std::string>& arguments, Options& options)
 {
-	for (int i = 1; i < argc; ++i)
+	const size_t count = arguments.size ();
+	for (size_t i = 0; i < count; ++i)
 	{
-		const std::string option = argv[i];
-		const bool hasValue = i + 1 < argc;
+		const std::string& option = arguments[i];
+		const bool hasValue = i + 1 < count;
 		if (option == "--bundle" && hasValue)
-			options.bundle = argv[++i];
+			options.bundle = arguments[++i];
 		else if (option == "--screenshot" && hasValue)
-			options.screenshot = argv[++i];
+			options.screenshot = arguments[++i];
 		else if (option == "--seconds" && hasValue)
 		{
-			if (!parseNumber (argv[++i], options.seconds))
+			if (!parseNumber (arguments[++i].c_str (), options.seconds))
 				return false;
 		}
 		else if (option == "--scale" && hasValue)
 		{
-			if (!parseNumber (argv[++i], options.host.contentScale) || options.host.contentScale <= 0.)
+			if (!parseNumber (arguments[++i].c_str (), options.host.contentScale) || options.host.contentScale <= 0.)
 				return false;
 		}
 		else if (option == "--tone" && hasValue)
 		{
-			if (!parseNumber (argv[++i], options.toneHz) || options.toneHz <= 0.)
+			if (!parseNumber (arguments[++i].c_str (), options.toneHz) || options.toneHz <= 0.)
 				return false;
 		}
 		else if (option == "--test-signal")
@@ -119,7 +121,7 @@ bool parse (int argc, char** argv, Options& options)
 		else if (option == "--no-run-loop")
 			options.host.offerRunLoop = false;
 		else if (option == "--set" && hasValue)
-			options.settings.push_back (argv[++i]);
+			options.settings.push_back (arguments[++i]);
 		else
 			return false;
 	}
@@ -208,7 +210,7 @@ int runEditor (const Options& options)
 int main (int argc, char** argv)
 {
 	Options options;
-	if (!parse (argc, argv, options))
+	if (!parse (utf8Arguments (argc, argv), options))
 	{
 		std::fputs (kUsage, stderr);
 		return kExitUsage;

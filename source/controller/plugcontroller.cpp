@@ -193,6 +193,7 @@ tresult PlugController::acceptAnalyzer (Vst::IAttributeList* attributes)
 tresult PLUGIN_API PlugController::terminate ()
 {
 	toneMatch.finish ();
+	presetLibrary.stopScan ();
 	return EditController::terminate ();
 }
 

@@ -117,8 +117,8 @@ void KvPresetBar::layout ()
 bool KvPresetBar::attached (CView* parent)
 {
 	const bool result = CViewContainer::attached (parent);
-	// The folders are read when the editor opens and when the menu opens, nowhere else.
-	controller.getPresetLibrary ().scan ();
+	// The folders are read (off this thread) when the editor opens and when the menu opens.
+	controller.getPresetLibrary ().startScan ();
 	if (CFrame* frame = getFrame ())
 		frame->registerIdleView (this);
 	update ();
@@ -149,6 +149,14 @@ void KvPresetBar::onIdle ()
 	// Host automation may move a value away from the preset; a name field closed with Escape
 	// or a click elsewhere gives the place back to the menu.
 	update ();
+	if (controller.getPresetLibrary ().collectScan () && menu && menu->isPopupOpen ())
+	{
+		// The open menu shows the folders' presets now that they are read.
+		menu->closePopup ();
+		reopeningMenu = true;
+		menu->popup ();
+		reopeningMenu = false;
+	}
 	if (nameField && nameField->isVisible () && !nameField->isEditing ())
 	{
 		nameField->setVisible (false);
@@ -181,11 +189,17 @@ void KvPresetBar::fillMenu ()
 			actions.push_back ({});
 		}
 	}
+	if (controller.getPresetLibrary ().isScanning ())
+	{
+		menu->addEntry ("reading\u2026", CMenuItem::kDisabled);
+		actions.push_back ({});
+	}
 }
 
 void KvPresetBar::onOptionMenuPrePopup (COptionMenu*)
 {
-	controller.getPresetLibrary ().scan ();
+	if (!reopeningMenu)
+		controller.getPresetLibrary ().startScan ();
 	fillMenu ();
 }
 

@@ -95,6 +95,8 @@ private:
 	VSTGUI::CTextEdit* nameField = nullptr;
 	std::vector<MenuAction> actions;
 	std::string proposedName;
+	/** The menu opens again to show a finished scan; that opening starts none. */
+	bool reopeningMenu = false;
 };
 
 /** Gives a menu the bar's look: the preset menu's, and the editor's own context menu's. */

@@ -4,11 +4,15 @@
 
 #include "engine/plugparams.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace kv {
+
+/** A kv QUILL preset is a few hundred bytes; a file larger than this is not read. */
+constexpr std::size_t kMaxPresetFileBytes = 64 * 1024;
 
 struct PresetReading
 {
@@ -18,8 +22,9 @@ struct PresetReading
 	std::string reason;
 };
 
-/** Reads a preset from a file's bytes: refused unless it is a preset file of this processor's
-    class whose component state is a whole state stream. */
+/** Reads a preset from a file's bytes: refused unless it is a preset file whose chunks lie
+    apart inside it, of this processor's class, whose component state is exactly one whole
+    state stream. */
 PresetReading readPresetBytes (const std::vector<char>& bytes);
 /** The same from a file (UTF-8 path); an unreadable or oversized file is refused. */
 PresetReading readPresetFile (const std::string& utf8Path);

@@ -2,11 +2,8 @@
 
 #include "presets/factorypresets.h"
 #include "presets/fileaccess.h"
-#include "presets/presetfolders.h"
 #include "presets/presetnames.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -14,50 +11,6 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string lowerAscii (std::string text)
-{
-	for (char& c : text)
-		c = static_cast<char> (std::tolower (static_cast<unsigned char> (c)));
-	return text;
-}
-
-/** The presets directly in a folder, sorted by name, and its subfolders; nothing when it cannot
-    be read. */
-void listFolder (const fs::path& folder, std::vector<PresetEntry>& presets, std::vector<fs::path>& subfolders)
-{
-	std::error_code error;
-	fs::directory_iterator it (folder, fs::directory_options::skip_permission_denied, error);
-	for (; !error && it != fs::directory_iterator (); it.increment (error))
-	{
-		std::error_code kindError;
-		const fs::path& path = it->path ();
-		if (it->is_directory (kindError))
-			subfolders.push_back (path);
-		else if (isPresetFileName (path.filename ().u8string ()) && it->is_regular_file (kindError))
-		{
-			std::string name = path.filename ().u8string ();
-			name.erase (name.size () - std::string (kPresetExtension).size ());
-			if (!isFactoryPresetName (name))
-				presets.push_back ({name, path.u8string (), -1});
-		}
-	}
-	std::sort (presets.begin (), presets.end (), [] (const PresetEntry& a, const PresetEntry& b) {
-		return lowerAscii (a.name) < lowerAscii (b.name);
-	});
-	std::sort (subfolders.begin (), subfolders.end ());
-}
-
-PresetGroup makeGroup (std::string heading, std::vector<PresetEntry> presets)
-{
-	PresetGroup group {std::move (heading), std::move (presets), 0};
-	if (group.entries.size () > PresetLibrary::kMostPerGroup)
-	{
-		group.notListed = group.entries.size () - PresetLibrary::kMostPerGroup;
-		group.entries.resize (PresetLibrary::kMostPerGroup);
-	}
-	return group;
-}
 
 /** True when the folder holds a preset file named as a factory preset. */
 bool holdsFactoryFiles (const fs::path& folder)
@@ -76,16 +29,14 @@ bool holdsFactoryFiles (const fs::path& folder)
 
 } // namespace
 
-bool isFactoryPresetName (const std::string& name)
-{
-	for (std::size_t i = 0; i < factoryPresetCount (); ++i)
-		if (sameFileName (name, factoryPresets ()[i].name))
-			return true;
-	return false;
-}
-
 PresetLibrary::PresetLibrary () : folders (platformPresetFolders ())
 {
+	takeGroups ({});
+}
+
+PresetLibrary::~PresetLibrary ()
+{
+	stopScan ();
 }
 
 void PresetLibrary::setFolders (std::vector<PresetFolder> newFolders)
@@ -93,39 +44,63 @@ void PresetLibrary::setFolders (std::vector<PresetFolder> newFolders)
 	folders = std::move (newFolders);
 }
 
+void PresetLibrary::startScan ()
+{
+	if (scanning)
+		return;
+	if (worker.joinable ())
+		worker.join ();
+	scanning = true;
+	stopRequested = false;
+	worker = std::thread ([this, toRead = folders] {
+		PresetScan scan = scanPresetFolders (toRead, stopRequested);
+		std::lock_guard<std::mutex> guard (resultLock);
+		finished = std::move (scan.groups);
+	});
+}
+
+bool PresetLibrary::collectScan ()
+{
+	std::optional<std::vector<PresetGroup>> result;
+	{
+		std::lock_guard<std::mutex> guard (resultLock);
+		result.swap (finished);
+	}
+	if (!result)
+		return false;
+	// The worker has handed over its result and is about to end.
+	worker.join ();
+	scanning = false;
+	takeGroups (std::move (*result));
+	return true;
+}
+
+void PresetLibrary::stopScan ()
+{
+	stopRequested = true;
+	if (worker.joinable ())
+		worker.join ();
+	std::lock_guard<std::mutex> guard (resultLock);
+	finished.reset ();
+	scanning = false;
+}
+
 void PresetLibrary::scan ()
+{
+	stopScan ();
+	const std::atomic<bool> never {false};
+	takeGroups (scanPresetFolders (folders, never).groups);
+}
+
+void PresetLibrary::takeGroups (std::vector<PresetGroup> folderGroups)
 {
 	groups.clear ();
 	PresetGroup factory {"Factory", {}, 0};
 	for (std::size_t i = 0; i < factoryPresetCount (); ++i)
 		factory.entries.push_back ({factoryPresets ()[i].name, {}, static_cast<int> (i)});
 	groups.push_back (std::move (factory));
-	for (const PresetFolder& folder : folders)
-		addFolder (folder);
-}
-
-void PresetLibrary::addFolder (const PresetFolder& folder)
-{
-	std::vector<PresetEntry> presets;
-	std::vector<fs::path> subfolders;
-	listFolder (fs::u8path (folder.path), presets, subfolders);
-	if (!presets.empty ())
-		groups.push_back (makeGroup (folder.heading, std::move (presets)));
-	std::size_t shown = 0;
-	for (const fs::path& subfolder : subfolders)
-	{
-		std::vector<PresetEntry> inside;
-		std::vector<fs::path> deeper;
-		listFolder (subfolder, inside, deeper);
-		if (inside.empty ())
-			continue;
-		if (shown++ == kMostSubfolders)
-		{
-			groups.push_back ({folder.heading + ": more folders not listed", {}, 0});
-			break;
-		}
-		groups.push_back (makeGroup (folder.heading + " / " + subfolder.filename ().u8string (), std::move (inside)));
-	}
+	for (PresetGroup& group : folderGroups)
+		groups.push_back (std::move (group));
 }
 
 std::string PresetLibrary::saveFolder () const

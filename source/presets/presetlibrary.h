@@ -1,46 +1,33 @@
 // The presets the preset bar offers, in groups under headings: the factory presets built in,
-// then each preset folder's files, a subfolder's files as a group of their own. A file named as
-// a factory preset (as the file system compares names) is listed once, as the factory one.
-// Folders are read only by scan() and saveFolder(); an unreadable folder is left out and a file
-// is only read when it is loaded.
+// then each preset folder's presets, a subfolder's as a group of their own (presetscan.h); a
+// file named as a factory preset (as the file system compares names) is listed once, as the
+// factory one. The folders are read by a worker thread the library owns, so a slow, huge or
+// hostile folder never holds up the thread that asks: the factory presets are there at once,
+// the folders' presets once the worker has read them and the owner has collected them.
 #pragma once
 
 #include "presets/presetfolders.h"
+#include "presets/presetscan.h"
 
-#include <cstddef>
-#include <string>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace kv {
 
-struct PresetEntry
-{
-	std::string name;
-	std::string path;       // empty for a factory preset
-	int factoryIndex = -1;  // the factory table's index, -1 for a file
-};
-
-struct PresetGroup
-{
-	std::string heading;
-	std::vector<PresetEntry> entries;
-	/** Files beyond kMostPerGroup that the group leaves out. */
-	std::size_t notListed = 0;
-};
-
-/** True when a file of this name (without extension) stands for a factory preset: the name is
-    one of the table's as this platform's file system compares names. */
-bool isFactoryPresetName (const std::string& name);
-
 class PresetLibrary
 {
 public:
-	/** A menu stays usable: a group lists at most this many presets and a folder at most
-	    kMostSubfolders subfolders; the rest are counted, not listed. */
-	static constexpr std::size_t kMostPerGroup = 200;
-	static constexpr std::size_t kMostSubfolders = 32;
+	static constexpr std::size_t kMostPerGroup = PresetScanLimits::kMostPerGroup;
 
 	PresetLibrary ();
+	/** Stops and joins a running scan. */
+	~PresetLibrary ();
+	PresetLibrary (const PresetLibrary&) = delete;
+	PresetLibrary& operator= (const PresetLibrary&) = delete;
+
 	/** The folders to read, the user's first. */
 	void setFolders (std::vector<PresetFolder> folders);
 	const std::vector<PresetFolder>& getFolders () const { return folders; }
@@ -50,16 +37,33 @@ public:
 	std::string saveFolder () const;
 	static constexpr const char* kSavedSubfolder = "User";
 
-	/** Reads the folders again. */
+	/** Starts reading the folders on the worker, unless a scan is running already. */
+	void startScan ();
+	/** True from startScan until collectScan has taken the scan's result. */
+	bool isScanning () const { return scanning; }
+	/** Takes a finished scan's groups; true when it did (the groups changed). Never waits. */
+	bool collectScan ();
+	/** Asks a running scan to stop and joins the worker (the controller's terminate). */
+	void stopScan ();
+
+	/** Reads the folders on the calling thread (for tools and tests). */
 	void scan ();
+
 	const std::vector<PresetGroup>& getGroups () const { return groups; }
 	/** Every listed preset in menu order. */
 	std::vector<PresetEntry> allEntries () const;
 
 private:
-	void addFolder (const PresetFolder& folder);
+	void takeGroups (std::vector<PresetGroup> folderGroups);
+
 	std::vector<PresetFolder> folders;
 	std::vector<PresetGroup> groups;
+	bool scanning = false;
+
+	std::thread worker;
+	std::atomic<bool> stopRequested {false};
+	std::mutex resultLock;
+	std::optional<std::vector<PresetGroup>> finished;  // under resultLock
 };
 
 } // namespace kv

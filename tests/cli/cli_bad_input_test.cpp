@@ -4,6 +4,8 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -37,6 +39,22 @@ protected:
 		writeWav (path ("stereo.wav"), musicLike (48000, 2, SF_FORMAT_PCM_16, 4000));
 		writeWav (path ("three_channels.wav"), musicLike (48000, 3, SF_FORMAT_PCM_16, 4000));
 		writeText ("text.wav", "This file is named like a WAV file but holds text.\n");
+		// Cut off in the middle of its audio.
+		std::vector<char> wav = readBytes ("stereo.wav");
+		writeBytes ("cut.wav", std::vector<char> (wav.begin (), wav.begin () + static_cast<long> (wav.size () / 2)));
+		// A header promising more frames than follow: the audio chunk's length (at 40) doubled.
+		std::vector<char> longer = wav;
+		putUint32 (longer, 40, 2 * uint32At (wav, 40));
+		writeBytes ("more_frames.wav", longer);
+		// A mono file of an odd number of frames whose header says stereo (channels at 22,
+		// bytes per second at 28, block align at 32): the last frame lacks a sample.
+		writeWav (path ("mono_odd.wav"), musicLike (48000, 1, SF_FORMAT_PCM_16, 4001));
+		std::vector<char> stereoClaim = readBytes ("mono_odd.wav");
+		stereoClaim[22] = 2;
+		putUint32 (stereoClaim, 28, 2 * uint32At (stereoClaim, 28));
+		stereoClaim[32] = 4;
+		writeBytes ("more_channels.wav", stereoClaim);
+		std::filesystem::remove (path ("mono_odd.wav"));
 		writeText ("text.vstpreset", "This file is named like a preset but holds text.\n");
 		std::filesystem::create_directory (path ("folder.wav"));
 		std::filesystem::create_directory (path ("empty_bundle.vst3"));
@@ -46,6 +64,30 @@ protected:
 		bytes[8] = bytes[8] == 'F' ? '0' : 'F';
 		std::ofstream (path ("other_class.vstpreset"), std::ios::binary)
 		    .write (bytes.data (), static_cast<std::streamsize> (bytes.size ()));
+		// Its component state's offset in the chunk list (after "List" and the count) negative.
+		std::vector<char> before = readBytes ("good.vstpreset");
+		int64_t listAt = 0;
+		std::memcpy (&listAt, before.data () + 40, sizeof listAt);
+		const int64_t negative = -(int64_t (1) << 61);
+		std::memcpy (before.data () + listAt + 12, &negative, sizeof negative);
+		writeBytes ("chunk_before_the_file.vstpreset", before);
+	}
+
+	void writeBytes (const std::string& name, const std::vector<char>& bytes)
+	{
+		std::ofstream (path (name), std::ios::binary).write (bytes.data (), static_cast<std::streamsize> (bytes.size ()));
+	}
+
+	static uint32_t uint32At (const std::vector<char>& bytes, size_t at)
+	{
+		uint32_t value = 0;
+		std::memcpy (&value, bytes.data () + at, sizeof value);
+		return value;
+	}
+
+	static void putUint32 (std::vector<char>& bytes, size_t at, uint32_t value)
+	{
+		std::memcpy (bytes.data () + at, &value, sizeof value);
 	}
 
 	std::vector<std::string> resolve (const std::vector<std::string>& arguments) const
@@ -96,6 +138,12 @@ INSTANTIATE_TEST_SUITE_P (
                       {"text.wav is not an audio file"}},
         BadInputCase {"input_is_a_folder", {"render", "@folder.wav", "-o", "@out.wav"}, kFailure,
                       {"folder.wav"}},
+        BadInputCase {"input_cut_short", {"render", "@cut.wav", "-o", "@out.wav"}, kFailure,
+                      {"cut.wav ends early", "less audio than its header announces"}},
+        BadInputCase {"header_promises_more_frames", {"render", "@more_frames.wav", "-o", "@out.wav"}, kFailure,
+                      {"more_frames.wav ends early", "less audio than its header announces"}},
+        BadInputCase {"header_promises_more_channels", {"render", "@more_channels.wav", "-o", "@out.wav"}, kFailure,
+                      {"more_channels.wav ends early", "no whole number of frames of the 2 channels"}},
         BadInputCase {"three_channels", {"render", "@three_channels.wav", "-o", "@out.wav"}, kFailure,
                       {"has 3 channels", "2 (stereo)", "1 (mono"}},
         // Parameter settings.
@@ -124,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P (
         BadInputCase {"module_without_entry", render ({"--bundle", "@no_entry_module"}), kFailure,
                       {"entry function"}},
         // Presets.
+        BadInputCase {"preset_chunk_before_the_file", {"preset", "load", "@chunk_before_the_file.vstpreset"}, kFailure,
+                      {"chunk list points outside the file"}},
         BadInputCase {"preset_missing", render ({"--preset", "@missing.vstpreset"}), kFailure,
                       {"cannot read", "missing.vstpreset"}},
         BadInputCase {"preset_is_text", render ({"--preset", "@text.vstpreset"}), kFailure,

@@ -101,8 +101,8 @@ unzip -q "$dist/$windows_name.zip" -d "$scratch/unpacked"
   script=$(windows_path "$scratch/unpacked/$windows_name/install.cmd")
   vst3="$WINEPREFIX/drive_c/Program Files/Common Files/VST3"
   presets="$WINEPREFIX/drive_c/ProgramData/VST3 Presets"
-  documents="$WINEPREFIX/drive_c/users/$(id -un)/Documents"
-  # Wine links Documents to the Unix home; the test's stay in the prefix.
+  documents="$WINEPREFIX/drive_c/users/$USER/Documents"
+  # Wine links Documents to a home folder; the test's stay in the prefix.
   if [ -L "$documents" ]; then rm "$documents" && mkdir "$documents"; fi
   failures=0
   "$KV_WINE" cmd /c "$script" >/dev/null

@@ -27,8 +27,8 @@ source "$repo/scripts/wine-env.sh"
 trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX" "$scratch"' EXIT
 windows_path () { echo "Z:${1//\//\\}"; }
 c="$WINEPREFIX/drive_c"
-user_home="$c/users/$(id -un)"
-# Wine links the user's Documents to the Unix home; the test's stay in the prefix.
+user_home="$c/users/$USER"
+# Wine links the user's Documents to a home folder; the test's stay in the prefix.
 if [ -L "$user_home/Documents" ]; then rm "$user_home/Documents" && mkdir "$user_home/Documents"; fi
 key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvel Soft kv QUILL'
 # run PROGRAM ARGS...: a Windows program and everything it starts, to the end; its exit code.

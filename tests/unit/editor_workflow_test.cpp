@@ -28,11 +28,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -140,6 +144,27 @@ protected:
 				return true;
 			}
 		return false;
+	}
+
+	/** Idle ticks of the preset bar until the folders' scan is collected. */
+	void finishScan ()
+	{
+		const auto start = std::chrono::steady_clock::now ();
+		while (controller->getPresetLibrary ().isScanning () &&
+		       std::chrono::steady_clock::now () - start < std::chrono::seconds (30))
+		{
+			bar ().onIdle ();
+			std::this_thread::sleep_for (std::chrono::milliseconds (1));
+		}
+		ASSERT_FALSE (controller->getPresetLibrary ().isScanning ());
+	}
+
+	std::vector<std::string> menuTitles ()
+	{
+		std::vector<std::string> titles;
+		for (int32_t i = 0; i < bar ().getMenu ()->getNbEntries (); ++i)
+			titles.push_back (bar ().getMenu ()->getEntry (i).getTitle ());
+		return titles;
 	}
 
 	void type (const std::string& text)
@@ -268,6 +293,32 @@ TEST_F (EditorWorkflow, TheNameFollowsUndoAndRedoOfALoadAndTheArrowsStepFromIt)
 	EXPECT_EQ (bar ().getMenu ()->getText (), "Warmth");
 }
 
+TEST_F (EditorWorkflow, TheMenuShowsReadingUntilTheFoldersAreReadThenUpdatesItself)
+{
+	finishScan ();  // the one the editor started as it opened
+	fs::create_directories (folder / "presets");
+	const std::vector<char> bytes = kv::presetBytes (kv::PlugParams ());
+	for (int i = 0; i < 3000; ++i)
+		std::ofstream (folder / "presets" / ("Mine " + std::to_string (i) + ".vstpreset"), std::ios::binary)
+		    .write (bytes.data (), static_cast<std::streamsize> (bytes.size ()));
+	const auto start = std::chrono::steady_clock::now ();
+	click (*bar ().getMenu ());
+	const double openMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now () - start).count ();
+	ASSERT_TRUE (bar ().getMenu ()->isPopupOpen ());
+	std::vector<std::string> titles = menuTitles ();
+	EXPECT_EQ (titles.back (), "reading\u2026");
+	EXPECT_NE (std::find (titles.begin (), titles.end (), "Air"), titles.end ());  // the factory presets at once
+
+	finishScan ();
+	EXPECT_TRUE (bar ().getMenu ()->isPopupOpen ());
+	titles = menuTitles ();
+	EXPECT_EQ (std::count (titles.begin (), titles.end (), "reading\u2026"), 0);
+	EXPECT_NE (std::find (titles.begin (), titles.end (), "Mine 0"), titles.end ());
+	std::printf ("menu: opened in %.2f ms with 3000 files in the folder\n", openMs);
+	// Opening the menu never waits for the folders.
+	EXPECT_LT (openMs, 100.0);
+}
+
 TEST_F (EditorWorkflow, SaveAsAsksBeforeReplacingAndARefusedFileSaysWhy)
 {
 	editor->performParameterEdit (kv::ParamIds::kLevel, 0.25);
@@ -294,7 +345,14 @@ TEST_F (EditorWorkflow, SaveAsAsksBeforeReplacingAndARefusedFileSaysWhy)
 	EXPECT_EQ (kv::readPresetFile (file.u8string ()).record.level, 0.5);
 	EXPECT_FALSE (notice ().isAsking ());
 
-	// A file of random bytes: the notice says why, and nothing moves.
+	// A preset that turned into random bytes after the menu listed it: read again when chosen,
+	// it is refused; the notice says why, and nothing moves.
+	finishScan ();
+	const std::vector<char> bytes = kv::presetBytes (kv::PlugParams ());
+	std::ofstream (folder / "presets" / "Noise.vstpreset", std::ios::binary).write (bytes.data (), static_cast<std::streamsize> (bytes.size ()));
+	click (*bar ().getMenu ());
+	finishScan ();
+	bar ().getMenu ()->closePopup ();
 	std::ofstream (folder / "presets" / "Noise.vstpreset", std::ios::binary) << "not a preset at all";
 	ASSERT_TRUE (choose ("Noise"));
 	EXPECT_EQ (said ().rfind ("Not loaded", 0), 0u) << said ();

@@ -147,6 +147,13 @@ struct RefusedFile
 	const char* reason;
 };
 
+std::vector<char> edgeFile (const char* name)
+{
+	const std::vector<char> bytes = fileBytes (fs::path (KV_PRESET_EDGE_DIR) / (std::string ("edge-") + name + ".vstpreset"));
+	EXPECT_FALSE (bytes.empty ()) << name;
+	return bytes;
+}
+
 std::vector<RefusedFile> refusedFiles ()
 {
 	auto otherClass = owned (new MemoryStream);
@@ -164,6 +171,17 @@ std::vector<RefusedFile> refusedFiles ()
 	     "another plug-in"},
 	    {"Truncated", std::vector<char> (whole.begin (), whole.begin () + whole.size () / 2), "not a VST3 preset"},
 	    {"RandomBytes", noise, "not a VST3 preset"},
+	    // The preset fuzzer's hand-made seeds, each a factory preset with one part broken.
+	    {"ListPastTheEnd", edgeFile ("list-past-end"), "not a VST3 preset"},
+	    {"ChunkPastTheEnd", edgeFile ("chunk-past-end"), "lie outside it or overlap"},
+	    {"ChunkBeforeTheFile", edgeFile ("chunk-before-the-file"), "lie outside it or overlap"},
+	    {"OverlappingChunks", edgeFile ("overlapping-chunks"), "lie outside it or overlap"},
+	    {"ComponentOf0Bytes", edgeFile ("component-0-bytes"), "cut short"},
+	    {"ComponentOf259Bytes", edgeFile ("component-259-bytes"), "cut short"},
+	    {"ComponentOf261Bytes", edgeFile ("component-261-bytes"), "longer than this plug-in's"},
+	    {"ComponentOf10e9Bytes", edgeFile ("component-1e9-bytes"), "lie outside it or overlap"},
+	    {"AnotherClassId", edgeFile ("another-class"), "another plug-in"},
+	    {"ControllerWithoutComponent", edgeFile ("controller-without-component"), "holds no settings"},
 	};
 }
 
@@ -399,9 +417,8 @@ TEST_F (PresetController, MenuToleratesThousandsOfFilesBrokenFilesAndUnreadableF
 	EXPECT_EQ (groups[1].entries.size (), PresetLibrary::kMostPerGroup);
 	EXPECT_EQ (groups[1].notListed, 1500u - PresetLibrary::kMostPerGroup);
 	EXPECT_EQ (groups[2].heading, "Your presets / Drums");
-	ASSERT_EQ (groups[2].entries.size (), 2u);
-	EXPECT_FALSE (controller->loadPreset (groups[2].entries[0]));  // Broken
-	EXPECT_TRUE (controller->loadPreset (groups[2].entries[1]));   // Snare
+	ASSERT_EQ (groups[2].entries.size (), 1u);  // Broken is read, found broken and left out
+	EXPECT_TRUE (controller->loadPreset (groups[2].entries[0]));
 }
 
 } // namespace
