@@ -1,17 +1,19 @@
 #include "editor/zoomsettings.h"
 
+#include "presets/fileaccess.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace kv {
 namespace {
 
 // A settings file is a line or two; anything longer is not ours.
-constexpr std::streamsize kMaxSettingsBytes = 4096;
+constexpr std::size_t kMaxSettingsBytes = 4096;
 constexpr const char* kFolder = "kv-quill";
 constexpr const char* kFileName = "editor.conf";
 
@@ -76,16 +78,10 @@ std::string zoomSettingsPath ()
 
 std::optional<double> readZoomSetting (const std::string& path)
 {
-	if (path.empty ())
+	std::vector<char> file;
+	if (path.empty () || !readWholeFile (path, kMaxSettingsBytes, file))
 		return std::nullopt;
-	std::ifstream file (path, std::ios::binary);
-	if (!file)
-		return std::nullopt;
-	std::string bytes (static_cast<size_t> (kMaxSettingsBytes) + 1, '\0');
-	file.read (&bytes[0], kMaxSettingsBytes + 1);
-	if (file.gcount () > kMaxSettingsBytes)
-		return std::nullopt;
-	bytes.resize (static_cast<size_t> (file.gcount ()));
+	const std::string bytes (file.begin (), file.end ());
 
 	std::optional<double> zoom;
 	std::istringstream lines (bytes);
@@ -114,30 +110,12 @@ bool writeZoomSetting (const std::string& path, double zoom)
 {
 	if (path.empty () || percentOf (kZoomFactors[nearestZoomIndex (zoom)]) != percentOf (zoom))
 		return false;
-	namespace fs = std::filesystem;
-	std::error_code error;
-	const fs::path target (path);
-	fs::create_directories (target.parent_path (), error);
-	if (error)
+	const std::string folder = std::filesystem::u8path (path).parent_path ().u8string ();
+	if (!makeFolders (folder))
 		return false;
-	const fs::path temporary = target.string () + ".new";
-	{
-		std::ofstream file (temporary, std::ios::binary | std::ios::trunc);
-		file << "zoom=" << percentOf (zoom) << "\n";
-		file.flush ();
-		if (!file)
-		{
-			fs::remove (temporary, error);
-			return false;
-		}
-	}
-	fs::rename (temporary, target, error);
-	if (error)
-	{
-		fs::remove (temporary, error);
-		return false;
-	}
-	return true;
+	const std::string text = "zoom=" + std::to_string (percentOf (zoom)) + "\n";
+	std::string reason;
+	return replaceFileAtomically (path, std::vector<char> (text.begin (), text.end ()), reason);
 }
 
 } // namespace kv

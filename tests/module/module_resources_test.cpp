@@ -49,7 +49,7 @@ protected:
 		const fs::path bundle = root / fs::path (folders) / "KV_QUILL.vst3";
 		fs::create_directories (bundle.parent_path ());
 		fs::copy (fs::path (kvtest::bundlePath ()), bundle, fs::copy_options::recursive);
-		return bundle.string ();
+		return bundle.u8string ();
 	}
 
 	fs::path root;
@@ -78,7 +78,7 @@ TEST_F (InstalledBundle, EditorOpensFromAPathLongerThanTheOldLimit)
 TEST_F (InstalledBundle, EditorWithoutResourcesFailsToOpenButThePluginWorks)
 {
 	const std::string bundle = install ("bare");
-	fs::remove_all (fs::path (bundle) / "Contents" / "Resources");
+	fs::remove_all (fs::u8path (bundle) / "Contents" / "Resources");
 	EXPECT_EQ (openEditorOf (bundle), kResultFalse);
 }
 

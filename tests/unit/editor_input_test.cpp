@@ -893,9 +893,11 @@ TEST (ZoomSettings, PathFollowsTheXdgRules)
 
 TEST (ZoomSettings, BadFilesMeanTheDefault)
 {
-	const std::string folder = testing::TempDir () + "kv-zoom-settings";
+	// Paths as UTF-8, as the settings take them (the temporary folder may hold any characters).
+	const std::filesystem::path folder = std::filesystem::temp_directory_path () / "kv-zoom-settings";
 	std::filesystem::create_directories (folder);
-	const std::string path = folder + "/editor.conf";
+	const auto inFolder = [&folder] (const char* name) { return (folder / name).u8string (); };
+	const std::string path = inFolder ("editor.conf");
 	const std::pair<std::string, std::optional<double>> cases[] = {
 	    {"zoom=150\n", 1.5},
 	    {"# chosen in the editor\n\nzoom = 125 \r\n", std::nullopt},
@@ -913,16 +915,16 @@ TEST (ZoomSettings, BadFilesMeanTheDefault)
 	};
 	for (const auto& [bytes, zoom] : cases)
 	{
-		std::ofstream (path, std::ios::binary | std::ios::trunc) << bytes;
+		std::ofstream (folder / "editor.conf", std::ios::binary | std::ios::trunc) << bytes;
 		EXPECT_EQ (kv::readZoomSetting (path), zoom) << bytes.substr (0, 40);
 	}
-	EXPECT_EQ (kv::readZoomSetting (folder + "/missing.conf"), std::nullopt);
-	EXPECT_EQ (kv::readZoomSetting (folder), std::nullopt);  // a folder, not a file
+	EXPECT_EQ (kv::readZoomSetting (inFolder ("missing.conf")), std::nullopt);
+	EXPECT_EQ (kv::readZoomSetting (folder.u8string ()), std::nullopt);  // a folder, not a file
 	EXPECT_EQ (kv::readZoomSetting (""), std::nullopt);
 
 	// Writing makes the folders, replaces the file whole and takes only the offered factors.
-	const std::string nested = folder + "/new/kv-quill/editor.conf";
-	std::filesystem::remove_all (folder + "/new");
+	const std::string nested = inFolder ("new/kv-quill/editor.conf");
+	std::filesystem::remove_all (folder / "new");
 	EXPECT_TRUE (kv::writeZoomSetting (nested, 1.25));
 	EXPECT_EQ (kv::readZoomSetting (nested), 1.25);
 	EXPECT_TRUE (kv::writeZoomSetting (nested, 2.0));
@@ -931,8 +933,8 @@ TEST (ZoomSettings, BadFilesMeanTheDefault)
 	EXPECT_FALSE (kv::writeZoomSetting ("", 1.0));
 	EXPECT_EQ (kv::readZoomSetting (nested), 2.0);
 	// A file where the folder should be: no settings, no failure.
-	std::ofstream (folder + "/blocked", std::ios::binary) << "x";
-	EXPECT_FALSE (kv::writeZoomSetting (folder + "/blocked/kv-quill/editor.conf", 1.5));
+	std::ofstream (folder / "blocked", std::ios::binary) << "x";
+	EXPECT_FALSE (kv::writeZoomSetting (inFolder ("blocked/kv-quill/editor.conf"), 1.5));
 }
 
 } // namespace
