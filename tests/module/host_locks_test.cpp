@@ -84,10 +84,10 @@ TEST (HostLocks, StateLoadsAndSetUpNeverCallTheHostBackAndLeaveTheStatesValues)
 	changes.add (kSwitchMF2, 0.0);
 	Bytes state = stateAfter ({changes});
 
+	LockingHost host;  // outlives the plug-in, which lets go of it at terminate
 	kvtest::LoadedPlugin plugin;
 	ASSERT_TRUE (plugin.instance);
 	IEditController* controller = plugin.instance->controller ();
-	LockingHost host;
 	ASSERT_EQ (controller->setComponentHandler (&host), kResultOk);
 
 	// A preset load while playing, as such a host makes it: everything inside its lock.
