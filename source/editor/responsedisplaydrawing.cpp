@@ -198,12 +198,15 @@ void KvResponseDisplay::drawBandFills (CDrawContext& context)
 			continue;
 		context.setFillColor (withAlpha (style.bands[band], kFillAlpha));
 		const std::vector<double>& curve = bandDb[band];
+		std::vector<CCoord> tops (curve.size ());
+		std::vector<CCoord> bottoms (curve.size ());
 		for (size_t column = 0; column < curve.size (); ++column)
 		{
 			const CCoord y = std::clamp (axes.yForDb (curve[column]), axes.top, axes.bottom);
-			const CCoord x = axes.left + static_cast<CCoord> (column);
-			context.drawRect (CRect (x, std::min (y, zero), x + 1., std::max (y, zero)), kDrawFilled);
+			tops[column] = std::min (y, zero);
+			bottoms[column] = std::max (y, zero);
 		}
+		context.fillColumns (axes.left, 1., tops.data (), bottoms.data (), curve.size ());
 	}
 	context.restoreGlobalState ();
 }

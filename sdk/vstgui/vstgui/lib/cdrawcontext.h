@@ -4,15 +4,15 @@
 #pragma once
 
 #include "vstgui/lib/ccolor.h"
+#include "vstgui/lib/cpixelbuffer.h"
 #include "vstgui/lib/cfont.h"
 #include "vstgui/lib/crect.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace VSTGUI {
-
-class PixelBuffer;
 
 enum CDrawStyle
 {
@@ -66,6 +66,10 @@ public:
 	/** Angles in degrees, clockwise from three o'clock; filled arcs are pie slices. */
 	void drawArc (const CRect& rect, double startAngle, double endAngle, CDrawStyle style = kDrawStroked);
 	void drawLine (const CPoint& from, const CPoint& to);
+	/** Fills count columns of the width side by side from left, column i from tops[i] to
+	    bottoms[i], in the fill colour: the pixels drawRect would give each, made faster for
+	    columns on whole pixels (a filled area under a curve). */
+	void fillColumns (CCoord left, CCoord width, const CCoord* tops, const CCoord* bottoms, size_t count);
 
 	/** UTF-8 text, centred vertically in the rectangle and clipped to it. */
 	void drawString (const std::string& utf8Text, const CRect& rect, CHoriTxtAlign align = kCenterText);
@@ -96,6 +100,10 @@ private:
 	template <typename SignedDistance>
 	void fillShape (const CRect& pixelBounds, const CColor& color, SignedDistance distance);
 	void fillAlignedRect (const CRect& pixelRect, const CColor& color);
+	/** Lays the colour over a run of pixels of one row at one coverage, as PixelBuffer::blend
+	    does pixel by pixel; tabled: the run belongs to a fill large enough for a table. */
+	void blendRun (uint32_t* first, size_t count, const CColor& color, double coverage, bool tabled);
+	static constexpr int kShortestTabledRun = 64;
 
 	PixelBuffer& target;
 	double scale;
@@ -103,6 +111,30 @@ private:
 	CRect drawable;
 	State state;
 	std::vector<State> saved;
+	// What blending a colour at a coverage makes of each level of an opaque pixel's channels
+	// (the last one asked for is kept).
+	struct BlendTable
+	{
+		bool valid {false};
+		uint32_t color {0};
+		float coverage {0.f};
+		uint32_t alpha {0};
+		uint8_t red[256] {};
+		uint8_t green[256] {};
+		uint8_t blue[256] {};
+
+		void apply (uint32_t& pixel, const CColor& source) const
+		{
+			const uint32_t p = pixel;
+			if ((p >> 24) == 0xFF)
+				pixel = alpha | (uint32_t (red[(p >> 16) & 0xFF]) << 16) | (uint32_t (green[(p >> 8) & 0xFF]) << 8) |
+				        blue[p & 0xFF];
+			else
+				PixelBuffer::blend (pixel, source, coverage);
+		}
+	};
+	const BlendTable& tableFor (const CColor& color, float coverage);
+	BlendTable overOpaque;
 };
 
 } // namespace VSTGUI
