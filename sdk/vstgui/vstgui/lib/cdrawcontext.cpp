@@ -133,8 +133,8 @@ CColor sampleBilinear (const PixelBuffer& source, const CRect& area, double x, d
 
 } // namespace
 
-CDrawContext::CDrawContext (PixelBuffer& target, double scale, const CRect& pixelArea)
-: target (target), scale (std::isfinite (scale) && scale > 0. ? scale : 1.)
+CDrawContext::CDrawContext (PixelBuffer& target, double scale, const CRect& pixelArea, const CPoint& pixelOrigin)
+: target (target), scale (std::isfinite (scale) && scale > 0. ? scale : 1.), origin (pixelOrigin)
 {
 	const CRect buffer (0, 0, target.getWidth (), target.getHeight ());
 	drawable = buffer;
@@ -153,8 +153,8 @@ void CDrawContext::setClipRect (const CRect& clip)
 
 CRect CDrawContext::getClipRect () const
 {
-	CRect local (state.clip.left / scale, state.clip.top / scale, state.clip.right / scale,
-	             state.clip.bottom / scale);
+	CRect local ((state.clip.left + origin.x) / scale, (state.clip.top + origin.y) / scale,
+	             (state.clip.right + origin.x) / scale, (state.clip.bottom + origin.y) / scale);
 	return local.offset (-state.offset.x, -state.offset.y);
 }
 
@@ -170,12 +170,27 @@ CRect CDrawContext::toPixels (const CRect& local) const
 {
 	CRect r = local;
 	r.offset (state.offset);
-	return CRect (r.left * scale, r.top * scale, r.right * scale, r.bottom * scale);
+	// Taking a whole number of pixels away is exact: a layer's pixels match the picture's.
+	return CRect (r.left * scale - origin.x, r.top * scale - origin.y, r.right * scale - origin.x,
+	              r.bottom * scale - origin.y);
 }
 
 CPoint CDrawContext::toPixels (const CPoint& local) const
 {
-	return CPoint ((local.x + state.offset.x) * scale, (local.y + state.offset.y) * scale);
+	return CPoint ((local.x + state.offset.x) * scale - origin.x, (local.y + state.offset.y) * scale - origin.y);
+}
+
+void CDrawContext::drawPixels (const PixelBuffer& source, const CPoint& at)
+{
+	const int left = floorToInt (at.x);
+	const int top = floorToInt (at.y);
+	CRect area (left, top, left + source.getWidth (), top + source.getHeight ());
+	area.bound (state.clip);
+	for (int y = static_cast<int> (area.top); y < static_cast<int> (area.bottom); ++y)
+	{
+		const uint32_t* from = source.row (y - top) + (static_cast<int> (area.left) - left);
+		std::copy (from, from + static_cast<int> (area.getWidth ()), target.row (y) + static_cast<int> (area.left));
+	}
 }
 
 double CDrawContext::lineWidthInPixels () const

@@ -32,8 +32,12 @@ class CDrawContext
 {
 public:
 	/** Draws at scale pixels per unit (a positive, finite number), into the pixels of area
-	    only; the whole buffer when area is empty. */
-	explicit CDrawContext (PixelBuffer& target, double scale = 1., const CRect& pixelArea = {});
+	    only; the whole buffer when area is empty. pixelOrigin (whole pixels) is where the
+	    target's first pixel lies in the picture that the offset and the scale map to, for a
+	    target that holds a part of a larger picture (a cached layer): it draws what the larger
+	    picture would hold there. */
+	explicit CDrawContext (PixelBuffer& target, double scale = 1., const CRect& pixelArea = {},
+	                       const CPoint& pixelOrigin = {});
 
 	PixelBuffer& getTarget () { return target; }
 	double getScaleFactor () const { return scale; }
@@ -78,6 +82,10 @@ public:
 	    "…" after the last one that fits. */
 	std::string fitString (const std::string& utf8Text, CCoord width);
 
+	/** Copies the pixels of source as they are, its first pixel at the target's pixel at
+	    (whole pixels), within the clip: a layer drawn earlier at this scale. */
+	void drawPixels (const PixelBuffer& source, const CPoint& at);
+
 	/** Copies the bitmap from its offset into the rectangle, one bitmap pixel per unit (filtered
 	    at scales other than 1), faded by alpha. */
 	void drawBitmap (const CBitmap& bitmap, const CRect& rect, const CPoint& offset = {}, float alpha = 1.f);
@@ -107,6 +115,7 @@ private:
 
 	PixelBuffer& target;
 	double scale;
+	CPoint origin;
 	// The pixels this context may touch; every clip lies inside.
 	CRect drawable;
 	State state;
