@@ -237,9 +237,9 @@ void CDrawContext::fillAlignedRect (const CRect& r, const CColor& color)
 	};
 	const double coverFirst = overlap (x0, r.left, r.right);
 	const double coverLast = overlap (x1 - 1, r.left, r.right);
-	// A rectangle of many pixels (a fill under a curve comes as many narrow ones) blends its
-	// whole pixels through a table.
-	const bool tabled = (x1 - x0) * (y1 - y0) >= kShortestTabledRun;
+	// A rectangle of many pixels blends its whole pixels through a table, and so does one in the
+	// colour the table holds already (a fill under a curve comes as many narrow ones).
+	const bool tabled = (x1 - x0) * (y1 - y0) >= 2 * kTableCost || tableHolds (color, 1.f);
 	for (int y = y0; y < y1; ++y)
 	{
 		const double coverY = overlap (y, r.top, r.bottom);
@@ -313,7 +313,7 @@ void CDrawContext::blendRun (uint32_t* first, size_t count, const CColor& color,
 	// Over opaque pixels each channel's result depends on that channel alone: a table made by
 	// blend itself gives its very results. Worth making for whole pixels of a large fill or for a
 	// long run; partial pixels at the edges vary too much.
-	if (!((tabled && coverage >= 1.) || count >= 4 * kShortestTabledRun))
+	if (!((tabled && coverage >= 1.) || count >= 2 * kTableCost))
 	{
 		for (uint32_t* pixel = first; pixel != end; ++pixel)
 			PixelBuffer::blend (*pixel, color, cover);
@@ -324,10 +324,15 @@ void CDrawContext::blendRun (uint32_t* first, size_t count, const CColor& color,
 		table.apply (*pixel, color);
 }
 
+bool CDrawContext::tableHolds (const CColor& color, float coverage) const
+{
+	return overOpaque.valid && overOpaque.color == PixelBuffer::pack (color) && overOpaque.coverage == coverage;
+}
+
 const CDrawContext::BlendTable& CDrawContext::tableFor (const CColor& color, float coverage)
 {
 	const uint32_t packed = PixelBuffer::pack (color);
-	if (overOpaque.valid && overOpaque.color == packed && overOpaque.coverage == coverage)
+	if (tableHolds (color, coverage))
 		return overOpaque;
 	overOpaque.valid = true;
 	overOpaque.color = packed;

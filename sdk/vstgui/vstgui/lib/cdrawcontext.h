@@ -111,7 +111,8 @@ private:
 	/** Lays the colour over a run of pixels of one row at one coverage, as PixelBuffer::blend
 	    does pixel by pixel; tabled: the run belongs to a fill large enough for a table. */
 	void blendRun (uint32_t* first, size_t count, const CColor& color, double coverage, bool tabled);
-	static constexpr int kShortestTabledRun = 64;
+	// Making a table costs about as much as blending this many pixels.
+	static constexpr int kTableCost = 256;
 
 	PixelBuffer& target;
 	double scale;
@@ -142,6 +143,7 @@ private:
 				PixelBuffer::blend (pixel, source, coverage);
 		}
 	};
+	bool tableHolds (const CColor& color, float coverage) const;
 	const BlendTable& tableFor (const CColor& color, float coverage);
 	BlendTable overOpaque;
 };
