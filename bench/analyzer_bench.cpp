@@ -1,6 +1,6 @@
 // The analyzer's costs: process() with an editor reading the spectrum (the tap copying every
 // block into the ring) against the same without an editor, and one frame of the editor at
-// 48 kHz (the analysis of a hop of new audio and the redraw of the display), at 100 % and at
+// 48 kHz (the analysis of a hop of new audio and the redraw of its plot), at 100 % and at
 // 200 %. The summary after the table gives the ratio and the frame times.
 #include "controller/plugcontroller.h"
 #include "editor/kvanalyzerdisplay.h"
@@ -109,6 +109,17 @@ void processBlocks (benchmark::State& state, bool editorOpen)
 	                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+kv::KvAnalyzerDisplay* findDisplay (VSTGUI::CView* view)
+{
+	if (auto* display = dynamic_cast<kv::KvAnalyzerDisplay*> (view))
+		return display;
+	if (auto* container = dynamic_cast<VSTGUI::CViewContainer*> (view))
+		for (uint32_t i = 0; i < container->getNbViews (); ++i)
+			if (kv::KvAnalyzerDisplay* display = findDisplay (container->getView (i)))
+				return display;
+	return nullptr;
+}
+
 void editorFrame (benchmark::State& state, double zoom)
 {
 	VSTGUI::getPlatformFactory ().setResourceBasePath (KV_RESOURCE_DIR);
@@ -123,11 +134,17 @@ void editorFrame (benchmark::State& state, double zoom)
 	VSTGUI::CFrame& frame = *editor->getFrame ();
 	frame.setScaleFactor (zoom);
 	frame.render ();
+	// Every frame measured is one the analyzer's pacing lets through: its clock moves on by a
+	// frame's time per round.
+	double paced = 0.0;
+	if (kv::KvAnalyzerDisplay* display = findDisplay (&frame))
+		display->setPacingClock ([&paced] { return paced; });
 	for (auto _ : state)
 	{
 		state.PauseTiming ();
 		for (int32 done = 0; done < kHopFrames; done += kBlock)
 			session.processor->process (session.buffers.data (kBlock));
+		paced += 1.0 / kv::AnalyzerPacing::kMaxFramesPerSecond;
 		state.ResumeTiming ();
 		// What the window's timer does: read the ring (one analysis), then redraw what changed.
 		frame.onIdle ();

@@ -3,6 +3,7 @@
 #include "vstgui/lib/cdrawcontext.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -26,11 +27,16 @@ CFontDesc noteFont ()
 	return CFontDesc (CFontDesc::kDefaultFontName, 10.);
 }
 
+double steadySeconds ()
+{
+	return std::chrono::duration<double> (std::chrono::steady_clock::now ().time_since_epoch ()).count ();
+}
+
 } // namespace
 
 KvAnalyzerDisplay::KvAnalyzerDisplay (const CRect& size, PlugController& controller,
                                       const ResponseDisplayStyle& style, std::shared_ptr<AnalyzerFeed> feed)
-: KvResponseDisplay (size, controller, style), feed (std::move (feed))
+: KvResponseDisplay (size, controller, style), feed (std::move (feed)), clock (steadySeconds)
 {
 	setBehindCurveLayer ([this] (CDrawContext& context, const ResponseAxes& axes) { drawSpectrum (context, axes); });
 }
@@ -65,6 +71,8 @@ void KvAnalyzerDisplay::setAnalyzerShown (bool state)
 	if (shown == state)
 		return;
 	shown = state;
+	// Shown again: the next draw reads the levels afresh rather than those taken before.
+	columnHz.clear ();
 	updateViewing ();
 	invalid ();
 }
@@ -82,10 +90,48 @@ void KvAnalyzerDisplay::updateViewing ()
 		feed->removeViewer ();
 }
 
+void KvAnalyzerDisplay::setPacingClock (std::function<double ()> seconds)
+{
+	clock = std::move (seconds);
+}
+
 void KvAnalyzerDisplay::onIdle ()
 {
-	if (viewing && feed->update ())
-		invalid ();
+	if (!viewing)
+		return;
+	if (feed->update ())
+		newAnalysis = true;
+	takeFrame ();
+}
+
+void KvAnalyzerDisplay::readLevels (std::vector<float>& input, std::vector<float>& output) const
+{
+	input.resize (columnHz.size ());
+	output.resize (columnHz.size ());
+	const SpectrumAnalyzer& analyzer = feed->analyzer ();
+	analyzer.readCurve (SpectrumChannel::input, columnHz.data (), columnHz.size (), input.data ());
+	analyzer.readCurve (SpectrumChannel::output, columnHz.data (), columnHz.size (), output.data ());
+}
+
+void KvAnalyzerDisplay::takeFrame ()
+{
+	// Columns come from a draw; until the first one, that draw reads the levels itself.
+	const CFrame* frame = getFrame ();
+	if (!newAnalysis || columnHz.empty () || !frame || !pacing.shouldLook (clock (), frame->isWindowShown ()))
+		return;
+	newAnalysis = false;
+	readLevels (nextInputDb, nextOutputDb);
+	const double dbPerPixel = (kHighestDb - kLowestDb) * pixelWidth / drawnAxes.height ();
+	const size_t columns = columnHz.size ();
+	if (!AnalyzerPacing::changedVisibly (inputDb.data (), nextInputDb.data (), columns, dbPerPixel, kLowestDb,
+	                                     kHighestDb) &&
+	    !AnalyzerPacing::changedVisibly (outputDb.data (), nextOutputDb.data (), columns, dbPerPixel, kLowestDb,
+	                                     kHighestDb))
+		return;
+	inputDb.swap (nextInputDb);
+	outputDb.swap (nextOutputDb);
+	// The spectrum is drawn clipped to the plot.
+	invalidRect (CRect (drawnAxes.left, drawnAxes.top, drawnAxes.right, drawnAxes.bottom));
 }
 
 std::string KvAnalyzerDisplay::analyzerNote () const
@@ -132,7 +178,8 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 	const double pixels = std::max (std::floor ((axes.right + offset) * scale) - firstPixel, 0.0);
 	const double pixelX = firstPixel / scale - offset;
 	if (columnHz.size () != size_t (pixels) || pixelX != firstPixelX || 1.0 / scale != pixelWidth ||
-	    axes.left != drawnAxes.left || axes.right != drawnAxes.right || axes.highHz != drawnAxes.highHz)
+	    axes.left != drawnAxes.left || axes.right != drawnAxes.right || axes.top != drawnAxes.top ||
+	    axes.bottom != drawnAxes.bottom || axes.highHz != drawnAxes.highHz)
 	{
 		drawnAxes = axes;
 		firstPixelX = pixelX;
@@ -140,24 +187,18 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 		columnHz.resize (size_t (pixels));
 		for (size_t column = 0; column < columnHz.size (); ++column)
 			columnHz[column] = axes.hzForX (firstPixelX + (double (column) + 0.5) * pixelWidth);
-		inputDb.resize (columnHz.size ());
-		outputDb.resize (columnHz.size ());
+		readLevels (inputDb, outputDb);
 	}
 	const size_t columns = columnHz.size ();
-	const SpectrumAnalyzer& analyzer = feed->analyzer ();
-	analyzer.readCurve (SpectrumChannel::input, columnHz.data (), columns, inputDb.data ());
-	analyzer.readCurve (SpectrumChannel::output, columnHz.data (), columns, outputDb.data ());
 
 	// Levels stay between pixels: the toolkit blends a pixel that an edge crosses by the area
 	// covered, which draws the curve's slopes without steps.
 	context.setFillColor (kOutputFill);
+	std::vector<CCoord> tops (columns);
 	for (size_t column = 0; column < columns; ++column)
-	{
-		const CCoord x = firstPixelX + double (column) * pixelWidth;
-		const CCoord y = yForLevel (axes, outputDb[column]);
-		if (y < axes.bottom)
-			context.drawRect (CRect (x, y, x + pixelWidth, axes.bottom), kDrawFilled);
-	}
+		tops[column] = yForLevel (axes, outputDb[column]);
+	const std::vector<CCoord> bottoms (columns, axes.bottom);
+	context.fillColumns (firstPixelX, pixelWidth, tops.data (), bottoms.data (), columns);
 	// The input as a line one unit thick: per column, from the previous column's level to its own.
 	context.setFillColor (kInputLine);
 	for (size_t column = 1; column < columns; ++column)

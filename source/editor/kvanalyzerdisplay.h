@@ -2,14 +2,17 @@
 // filled area and its input as a thin line, 1/6-octave smoothed and tilted so that pink noise
 // reads flat, on an analyzer scale of its own (labelled at the right edge). A switch in the
 // display's corner shows or hides it (an editor setting, on for every new editor). It reads
-// the analyzer on the frame's timer and redraws when a new analysis arrived.
+// the analyzer on the frame's timer and, as AnalyzerPacing allows, takes the levels of the newest
+// analysis for its pixel columns and redraws the plot; a draw shows the levels last taken.
 #pragma once
 
 #include "analyzer/analyzerfeed.h"
+#include "editor/analyzerpacing.h"
 #include "editor/kvresponsedisplay.h"
 
 #include "vstgui/lib/cframe.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +48,12 @@ public:
 	    of (a sibling view such as the match panel's switch or open drawer); empty for none.
 	    When it hides handles (the open drawer), those under it get no label. */
 	void setLabelKeepOut (const VSTGUI::CRect& area, bool hidesHandles = false);
+	/** The pacing's clock in seconds (a steady clock unless set): tests that play audio faster
+	    than real time pass the time of the audio played. */
+	void setPacingClock (std::function<double ()> seconds);
 
 	//--- CView
-	/** Reads the analyzer on the window's redraw timer and redraws when a new analysis ran. */
+	/** Reads the analyzer on the window's redraw timer; takes a new frame when the pacing allows. */
 	void onIdle () override;
 	bool attached (VSTGUI::CView* parent) override;
 	bool removed (VSTGUI::CView* parent) override;
@@ -64,6 +70,11 @@ private:
 	/** Counts this display in as a reader while it is attached and shows the spectrum. */
 	void updateViewing ();
 	void drawSpectrum (VSTGUI::CDrawContext& context, const ResponseAxes& axes);
+	/** The analyzer's levels at the pixel columns, into the two arrays. */
+	void readLevels (std::vector<float>& input, std::vector<float>& output) const;
+	/** Takes the newest analysis's levels when the pacing allows and they show a change, and
+	    marks the plot for redrawing. */
+	void takeFrame ();
 	struct PlacedText
 	{
 		std::string text;
@@ -81,13 +92,19 @@ private:
 	Layer overlay;
 	VSTGUI::CRect siblingKeepOut;
 	bool siblingHidesHandles = false;
-	// Per pixel column of the last draw: the frequency and the levels last read.
+	AnalyzerPacing pacing;
+	std::function<double ()> clock;
+	bool newAnalysis = false;  // an analysis ran since the levels were last looked at
+	// Per pixel column of the last draw: the frequency and the levels taken (drawn until the next
+	// frame is taken, by partial and whole redraws alike).
 	ResponseAxes drawnAxes;
 	double firstPixelX = 0.0;  // the first column's left edge, in units
 	double pixelWidth = 1.0;   // in units
 	std::vector<double> columnHz;
 	std::vector<float> inputDb;
 	std::vector<float> outputDb;
+	std::vector<float> nextInputDb;
+	std::vector<float> nextOutputDb;
 };
 
 } // namespace kv

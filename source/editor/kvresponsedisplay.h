@@ -11,6 +11,7 @@
 
 #include "vstgui/lib/ccolor.h"
 #include "vstgui/lib/cfont.h"
+#include "vstgui/lib/cpixelbuffer.h"
 #include "vstgui/lib/cview.h"
 
 #include "base/source/fobject.h"
@@ -131,6 +132,9 @@ private:
 	void somethingChanged ();
 	void computeBandCurve (int band);
 	void drawGrid (VSTGUI::CDrawContext& context);
+	/** The grid as drawGrid draws it, copied from a layer drawn once for the present scale, size
+	    and axes; drawn directly where the view does not lie on whole pixels. */
+	void drawStaticLayer (VSTGUI::CDrawContext& context);
 	void drawBandFills (VSTGUI::CDrawContext& context);
 	void drawCurve (VSTGUI::CDrawContext& context);
 	/** Places the read-out and the handles' names for this draw. */
@@ -169,6 +173,9 @@ private:
 	std::vector<double> totalDb;
 	std::vector<double> shownDb;
 	std::vector<HandleLabel> shownLabels;
+	// The background, grid and axis labels at the last draw's scale and position.
+	VSTGUI::PixelBuffer staticLayer;
+	std::vector<double> staticLayerKey;
 	VSTGUI::CRect readoutBox;
 	std::string readoutText;
 

@@ -42,7 +42,7 @@ std::string frequencyLabel (double hz)
 void KvResponseDisplay::draw (CDrawContext* context)
 {
 	refreshCurves ();
-	drawGrid (*context);
+	drawStaticLayer (*context);
 	if (behindCurve)
 	{
 		context->saveGlobalState ();
@@ -187,6 +187,35 @@ void KvResponseDisplay::drawGrid (CDrawContext& context)
 	}
 }
 
+void KvResponseDisplay::drawStaticLayer (CDrawContext& context)
+{
+	const double scale = context.getScaleFactor ();
+	const CPoint offset = context.getOffset ();
+	const CRect& size = getViewSize ();
+	// The view's pixels, as the context maps it; a layer serves only a view on whole pixels (its
+	// edges then blend with nothing beneath).
+	const CRect pixels ((size.left + offset.x) * scale, (size.top + offset.y) * scale, (size.right + offset.x) * scale,
+	                    (size.bottom + offset.y) * scale);
+	const bool whole = pixels.left == std::floor (pixels.left) && pixels.top == std::floor (pixels.top) &&
+	                   pixels.right == std::floor (pixels.right) && pixels.bottom == std::floor (pixels.bottom);
+	if (!whole || pixels.isEmpty ())
+	{
+		drawGrid (context);
+		return;
+	}
+	const std::vector<double> key {scale,     offset.x,   offset.y,  size.left,   size.top,   size.right,
+	                               size.bottom, axes.left, axes.top, axes.right, axes.bottom, axes.highHz};
+	if (key != staticLayerKey)
+	{
+		staticLayerKey = key;
+		staticLayer.resize (static_cast<int> (pixels.getWidth ()), static_cast<int> (pixels.getHeight ()));
+		CDrawContext layer (staticLayer, scale, {}, pixels.getTopLeft ());
+		layer.setOffset (offset);
+		drawGrid (layer);
+	}
+	context.drawPixels (staticLayer, pixels.getTopLeft ());
+}
+
 void KvResponseDisplay::drawBandFills (CDrawContext& context)
 {
 	context.saveGlobalState ();
@@ -198,12 +227,15 @@ void KvResponseDisplay::drawBandFills (CDrawContext& context)
 			continue;
 		context.setFillColor (withAlpha (style.bands[band], kFillAlpha));
 		const std::vector<double>& curve = bandDb[band];
+		std::vector<CCoord> tops (curve.size ());
+		std::vector<CCoord> bottoms (curve.size ());
 		for (size_t column = 0; column < curve.size (); ++column)
 		{
 			const CCoord y = std::clamp (axes.yForDb (curve[column]), axes.top, axes.bottom);
-			const CCoord x = axes.left + static_cast<CCoord> (column);
-			context.drawRect (CRect (x, std::min (y, zero), x + 1., std::max (y, zero)), kDrawFilled);
+			tops[column] = std::min (y, zero);
+			bottoms[column] = std::max (y, zero);
 		}
+		context.fillColumns (axes.left, 1., tops.data (), bottoms.data (), curve.size ());
 	}
 	context.restoreGlobalState ();
 }

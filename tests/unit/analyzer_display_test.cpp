@@ -77,6 +77,8 @@ protected:
 		ASSERT_EQ (editor->attached (nullptr, kPlatformTypeHeadless), kResultOk);
 		display = findDisplay (editor->getFrame ());
 		ASSERT_NE (display, nullptr);
+		// The audio plays faster than real time: the pacing follows the time played.
+		display->setPacingClock ([this] { return double (phase) / 48000.0; });
 	}
 	void closeEditor ()
 	{

@@ -133,8 +133,8 @@ CColor sampleBilinear (const PixelBuffer& source, const CRect& area, double x, d
 
 } // namespace
 
-CDrawContext::CDrawContext (PixelBuffer& target, double scale, const CRect& pixelArea)
-: target (target), scale (std::isfinite (scale) && scale > 0. ? scale : 1.)
+CDrawContext::CDrawContext (PixelBuffer& target, double scale, const CRect& pixelArea, const CPoint& pixelOrigin)
+: target (target), scale (std::isfinite (scale) && scale > 0. ? scale : 1.), origin (pixelOrigin)
 {
 	const CRect buffer (0, 0, target.getWidth (), target.getHeight ());
 	drawable = buffer;
@@ -153,8 +153,8 @@ void CDrawContext::setClipRect (const CRect& clip)
 
 CRect CDrawContext::getClipRect () const
 {
-	CRect local (state.clip.left / scale, state.clip.top / scale, state.clip.right / scale,
-	             state.clip.bottom / scale);
+	CRect local ((state.clip.left + origin.x) / scale, (state.clip.top + origin.y) / scale,
+	             (state.clip.right + origin.x) / scale, (state.clip.bottom + origin.y) / scale);
 	return local.offset (-state.offset.x, -state.offset.y);
 }
 
@@ -170,12 +170,27 @@ CRect CDrawContext::toPixels (const CRect& local) const
 {
 	CRect r = local;
 	r.offset (state.offset);
-	return CRect (r.left * scale, r.top * scale, r.right * scale, r.bottom * scale);
+	// Taking a whole number of pixels away is exact: a layer's pixels match the picture's.
+	return CRect (r.left * scale - origin.x, r.top * scale - origin.y, r.right * scale - origin.x,
+	              r.bottom * scale - origin.y);
 }
 
 CPoint CDrawContext::toPixels (const CPoint& local) const
 {
-	return CPoint ((local.x + state.offset.x) * scale, (local.y + state.offset.y) * scale);
+	return CPoint ((local.x + state.offset.x) * scale - origin.x, (local.y + state.offset.y) * scale - origin.y);
+}
+
+void CDrawContext::drawPixels (const PixelBuffer& source, const CPoint& at)
+{
+	const int left = floorToInt (at.x);
+	const int top = floorToInt (at.y);
+	CRect area (left, top, left + source.getWidth (), top + source.getHeight ());
+	area.bound (state.clip);
+	for (int y = static_cast<int> (area.top); y < static_cast<int> (area.bottom); ++y)
+	{
+		const uint32_t* from = source.row (y - top) + (static_cast<int> (area.left) - left);
+		std::copy (from, from + static_cast<int> (area.getWidth ()), target.row (y) + static_cast<int> (area.left));
+	}
 }
 
 double CDrawContext::lineWidthInPixels () const
@@ -212,23 +227,126 @@ void CDrawContext::fillAlignedRect (const CRect& r, const CColor& color)
 	const int y0 = std::max (floorToInt (r.top), static_cast<int> (state.clip.top));
 	const int x1 = std::min (ceilToInt (r.right), static_cast<int> (state.clip.right));
 	const int y1 = std::min (ceilToInt (r.bottom), static_cast<int> (state.clip.bottom));
-	// Exact area coverage: edges between pixel boundaries give partial pixels.
+	if (x0 >= x1 || y0 >= y1)
+		return;
+	// Exact area coverage: edges between pixel boundaries give partial pixels. Only the first and
+	// the last column can be cut; the columns between are covered whole, so a row is one run of
+	// pixels at the row's coverage between its two end pixels.
 	auto overlap = [] (double cellStart, double lo, double hi) {
 		return std::clamp (std::min (cellStart + 1., hi) - std::max (cellStart, lo), 0., 1.);
 	};
+	const double coverFirst = overlap (x0, r.left, r.right);
+	const double coverLast = overlap (x1 - 1, r.left, r.right);
+	// A rectangle of many pixels blends its whole pixels through a table, and so does one in the
+	// colour the table holds already (a fill under a curve comes as many narrow ones).
+	const bool tabled = (x1 - x0) * (y1 - y0) >= 2 * kTableCost || tableHolds (color, 1.f);
 	for (int y = y0; y < y1; ++y)
 	{
 		const double coverY = overlap (y, r.top, r.bottom);
 		uint32_t* row = target.row (y);
-		for (int x = x0; x < x1; ++x)
-		{
-			const double coverage = coverY * overlap (x, r.left, r.right);
-			if (coverage >= 1. && color.alpha == 255)
-				row[x] = PixelBuffer::pack (color);
-			else if (coverage > 0.)
-				PixelBuffer::blend (row[x], color, static_cast<float> (coverage));
-		}
+		blendRun (row + x0, 1, color, coverY * coverFirst, tabled);
+		if (x1 - x0 > 2)
+			blendRun (row + x0 + 1, static_cast<size_t> (x1 - x0 - 2), color, coverY, tabled);
+		if (x1 - x0 > 1)
+			blendRun (row + x1 - 1, 1, color, coverY * coverLast, tabled);
 	}
+}
+
+void CDrawContext::fillColumns (CCoord left, CCoord width, const CCoord* tops, const CCoord* bottoms, size_t count)
+{
+	const CColor color = state.fillColor;
+	if (color.alpha == 0)
+		return;
+	auto overlap = [] (double cellStart, double lo, double hi) {
+		return std::clamp (std::min (cellStart + 1., hi) - std::max (cellStart, lo), 0., 1.);
+	};
+	for (size_t i = 0; i < count; ++i)
+	{
+		const CCoord x = left + double (i) * width;
+		const CRect r = toPixels (CRect (x, tops[i], x + width, bottoms[i]));
+		if (r.isEmpty ())
+			continue;
+		// A column on whole pixels: each row is one run at the row's coverage, and the rows
+		// between the first and the last are covered whole. Anything else as drawRect fills it.
+		if (r.left != std::floor (r.left) || r.right != std::floor (r.right))
+		{
+			fillAlignedRect (r, color);
+			continue;
+		}
+		const int x0 = std::max (floorToInt (r.left), static_cast<int> (state.clip.left));
+		const int x1 = std::min (ceilToInt (r.right), static_cast<int> (state.clip.right));
+		const int y0 = std::max (floorToInt (r.top), static_cast<int> (state.clip.top));
+		const int y1 = std::min (ceilToInt (r.bottom), static_cast<int> (state.clip.bottom));
+		if (x0 >= x1 || y0 >= y1)
+			continue;
+		const auto run = static_cast<size_t> (x1 - x0);
+		const int fullTop = std::max (ceilToInt (r.top), y0);
+		const int fullBottom = std::min (floorToInt (r.bottom), y1);
+		for (int y = y0; y < std::min (fullTop, y1); ++y)
+			blendRun (target.row (y) + x0, run, color, overlap (y, r.top, r.bottom), true);
+		if (color.alpha == 255)
+			for (int y = fullTop; y < fullBottom; ++y)
+				std::fill (target.row (y) + x0, target.row (y) + x1, PixelBuffer::pack (color));
+		else if (fullTop < fullBottom)
+		{
+			const BlendTable& table = tableFor (color, 1.f);
+			for (int y = fullTop; y < fullBottom; ++y)
+				for (uint32_t* pixel = target.row (y) + x0; pixel != target.row (y) + x1; ++pixel)
+					table.apply (*pixel, color);
+		}
+		for (int y = std::max (fullBottom, fullTop); y < y1; ++y)
+			blendRun (target.row (y) + x0, run, color, overlap (y, r.top, r.bottom), true);
+	}
+}
+
+void CDrawContext::blendRun (uint32_t* first, size_t count, const CColor& color, double coverage, bool tabled)
+{
+	uint32_t* const end = first + count;
+	if (coverage >= 1. && color.alpha == 255)
+	{
+		std::fill (first, end, PixelBuffer::pack (color));
+		return;
+	}
+	if (!(coverage > 0.))
+		return;
+	const auto cover = static_cast<float> (coverage);
+	// Over opaque pixels each channel's result depends on that channel alone: a table made by
+	// blend itself gives its very results. Worth making for whole pixels of a large fill or for a
+	// long run; partial pixels at the edges vary too much.
+	if (!((tabled && coverage >= 1.) || count >= 2 * kTableCost))
+	{
+		for (uint32_t* pixel = first; pixel != end; ++pixel)
+			PixelBuffer::blend (*pixel, color, cover);
+		return;
+	}
+	const BlendTable& table = tableFor (color, cover);
+	for (uint32_t* pixel = first; pixel != end; ++pixel)
+		table.apply (*pixel, color);
+}
+
+bool CDrawContext::tableHolds (const CColor& color, float coverage) const
+{
+	return overOpaque.valid && overOpaque.color == PixelBuffer::pack (color) && overOpaque.coverage == coverage;
+}
+
+const CDrawContext::BlendTable& CDrawContext::tableFor (const CColor& color, float coverage)
+{
+	const uint32_t packed = PixelBuffer::pack (color);
+	if (tableHolds (color, coverage))
+		return overOpaque;
+	overOpaque.valid = true;
+	overOpaque.color = packed;
+	overOpaque.coverage = coverage;
+	for (uint32_t level = 0; level < 256; ++level)
+	{
+		uint32_t grey = 0xFF000000u | (level << 16) | (level << 8) | level;
+		PixelBuffer::blend (grey, color, coverage);
+		overOpaque.alpha = grey & 0xFF000000u;
+		overOpaque.red[level] = static_cast<uint8_t> (grey >> 16);
+		overOpaque.green[level] = static_cast<uint8_t> (grey >> 8);
+		overOpaque.blue[level] = static_cast<uint8_t> (grey);
+	}
+	return overOpaque;
 }
 
 void CDrawContext::drawRect (const CRect& rect, CDrawStyle style)

@@ -150,6 +150,8 @@ void CFrame::addDirty (CRect rect)
 
 std::vector<CRect> CFrame::render ()
 {
+	if (!windowShown)
+		return {};
 	std::vector<CRect> areas;
 	areas.swap (dirtyRects);
 	std::vector<CRect> drawn;
@@ -351,6 +353,8 @@ void CFrame::onIdle ()
 	for (CView* view : views)
 		if (std::find (idleViews.begin (), idleViews.end (), view) != idleViews.end ())
 			view->onIdle ();
+	if (redrawWholeEveryTick)
+		invalid ();
 }
 
 void CFrame::onViewRemoved (CView* view)

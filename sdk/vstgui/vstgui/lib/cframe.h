@@ -40,7 +40,8 @@ public:
 	void invalidRect (const CRect& rect) override;
 	const std::vector<CRect>& getDirtyRects () const { return dirtyRects; }
 	/** Redraws the areas marked since the last call and returns the pixels it drew (buffer
-	    coordinates, whole pixels); nothing when all is clean. */
+	    coordinates, whole pixels); nothing when all is clean or while the window is hidden (the
+	    areas stay marked until it shows again). */
 	std::vector<CRect> render ();
 	const PixelBuffer& getPixelBuffer () const { return pixels; }
 	/** Renders what is dirty and writes the whole frame as a PNG file. */
@@ -78,6 +79,16 @@ public:
 	    owner may. */
 	void onIdle ();
 
+	/** Whether the window shows the frame (not minimised, unmapped or covered whole), as its
+	    platform layer tells; a headless frame counts as shown. Views that move by themselves
+	    take no new frames while it is hidden. */
+	void setWindowShown (bool shown) { windowShown = shown; }
+	bool isWindowShown () const { return windowShown; }
+
+	/** For measuring only: every idle round marks the whole frame, as a toolkit without dirty
+	    areas would redraw it. */
+	void setRedrawWholeEveryTick (bool state) { redrawWholeEveryTick = state; }
+
 	/** Told by a view that leaves the tree, so that no event reaches it any more. */
 	void onViewRemoved (CView* view);
 
@@ -105,6 +116,8 @@ private:
 	std::vector<CView*> idleViews;
 	std::vector<IKeyboardHook*> keyboardHooks;
 	CPoint lastMousePosition;
+	bool windowShown {true};
+	bool redrawWholeEveryTick {false};
 };
 
 } // namespace VSTGUI

@@ -19,8 +19,9 @@ namespace {
 // About sixty redraws a second at most; the timer only renders what changed.
 constexpr Linux::TimerInterval kRedrawIntervalMs = 16;
 // Keys reach the window only while it holds the focus for a text field; otherwise they go on to
-// the host's window.
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+// the host's window. Mapping and visibility tell whether anything drawn would show.
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            StructureNotifyMask | VisibilityChangeMask;
 constexpr long kKeyMask = KeyPressMask | KeyReleaseMask;
 
 /** Catches the X errors of one connection for as long as it lives, instead of Xlib's default
@@ -269,6 +270,18 @@ void X11Frame::dispatch (const XEvent& event)
 			frame.onMouseMoved (where, buttonStateFromX (e.state));
 			break;
 		}
+		case MapNotify:
+		case UnmapNotify:
+			if (event.xany.window == window)
+			{
+				mapped = event.type == MapNotify;
+				frame.setWindowShown (mapped && !obscured);
+			}
+			break;
+		case VisibilityNotify:
+			obscured = event.xvisibility.state == VisibilityFullyObscured;
+			frame.setWindowShown (mapped && !obscured);
+			break;
 		case KeyPress: key (event, true); break;
 		case KeyRelease: key (event, false); break;
 		default: break;

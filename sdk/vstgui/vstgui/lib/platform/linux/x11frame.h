@@ -72,6 +72,9 @@ private:
 	ClickCounter clicks;
 	unsigned long focusBefore {0};
 	bool holdsFocus {false};
+	// Whether the window is mapped and not covered whole; the frame draws only while both hold.
+	bool mapped {true};
+	bool obscured {false};
 };
 
 } // namespace X11

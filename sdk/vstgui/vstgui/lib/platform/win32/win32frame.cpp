@@ -6,6 +6,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 namespace VSTGUI {
 namespace Win32 {
 namespace {
@@ -190,6 +192,8 @@ LRESULT Win32Frame::handle (UINT message, WPARAM wParam, LPARAM lParam)
 		case WM_TIMER:
 			if (wParam != kRedrawTimer)
 				break;
+			// A minimised or hidden window draws nothing; what changed meanwhile waits for it.
+			frame.setWindowShown (IsWindowVisible (window) && !IsIconic (GetAncestor (window, GA_ROOT)));
 			frame.onIdle ();
 			redraw ();
 			return 0;
@@ -272,16 +276,24 @@ void Win32Frame::paint ()
 	PAINTSTRUCT paintStruct {};
 	HDC dc = BeginPaint (window, &paintStruct);
 	const PixelBuffer& pixels = frame.getPixelBuffer ();
-	BITMAPINFO info {};
-	info.bmiHeader.biSize = sizeof (info.bmiHeader);
-	info.bmiHeader.biWidth = pixels.getWidth ();
-	info.bmiHeader.biHeight = -pixels.getHeight ();  // rows top to bottom, as the buffer has them
-	info.bmiHeader.biPlanes = 1;
-	info.bmiHeader.biBitCount = 32;
-	info.bmiHeader.biCompression = BI_RGB;
-	// The whole buffer, one to one; the paint region clips it to what needs it.
-	SetDIBitsToDevice (dc, 0, 0, static_cast<DWORD> (pixels.getWidth ()), static_cast<DWORD> (pixels.getHeight ()), 0,
-	                   0, 0, static_cast<UINT> (pixels.getHeight ()), pixels.data ().data (), &info, DIB_RGB_COLORS);
+	// Only the rows and columns the window asks for: the rows as a top-down image of their own,
+	// so that no bottom-up source coordinates come into it.
+	const LONG left = std::clamp<LONG> (paintStruct.rcPaint.left, 0, pixels.getWidth ());
+	const LONG right = std::clamp<LONG> (paintStruct.rcPaint.right, left, pixels.getWidth ());
+	const LONG top = std::clamp<LONG> (paintStruct.rcPaint.top, 0, pixels.getHeight ());
+	const LONG bottom = std::clamp<LONG> (paintStruct.rcPaint.bottom, top, pixels.getHeight ());
+	if (right > left && bottom > top)
+	{
+		BITMAPINFO info {};
+		info.bmiHeader.biSize = sizeof (info.bmiHeader);
+		info.bmiHeader.biWidth = pixels.getWidth ();
+		info.bmiHeader.biHeight = -(bottom - top);  // rows top to bottom, as the buffer has them
+		info.bmiHeader.biPlanes = 1;
+		info.bmiHeader.biBitCount = 32;
+		info.bmiHeader.biCompression = BI_RGB;
+		SetDIBitsToDevice (dc, left, top, static_cast<DWORD> (right - left), static_cast<DWORD> (bottom - top), left, 0,
+		                   0, static_cast<UINT> (bottom - top), pixels.row (top), &info, DIB_RGB_COLORS);
+	}
 	EndPaint (window, &paintStruct);
 }
 
