@@ -258,7 +258,16 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 	if (!name || std::strcmp (name, "AnalyzerDisplay") != 0)
 		return nullptr;
 	// The description's origin and size attributes are applied once the view is made.
-	return new (std::nothrow) KvAnalyzerDisplay (VSTGUI::CRect (), *this, displayStyle (description), analyzerFeed);
+	auto* display = new (std::nothrow)
+	    KvAnalyzerDisplay (VSTGUI::CRect (), *this, displayStyle (description), analyzerFeed, editorSettingsPath ());
+	if (display)
+		display->setMenuMaker ([style = presetBarStyle (description)] {
+			auto* menu = new (std::nothrow) VSTGUI::COptionMenu (VSTGUI::CRect ());
+			if (menu)
+				styleMenu (*menu, style);
+			return menu;
+		});
+	return display;
 }
 
 bool PlugController::findParameter (const VSTGUI::CPoint& pos, Vst::ParamID& paramID,

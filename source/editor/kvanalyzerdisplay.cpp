@@ -1,10 +1,15 @@
 #include "editor/kvanalyzerdisplay.h"
 
+#include "editor/editorsettings.h"
+
 #include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/controls/coptionmenu.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace kv {
 
@@ -20,19 +25,51 @@ const CColor kNoteText {139, 147, 158, 255};
 const CColor kSwitchText {221, 225, 230, 255};
 constexpr double kScaleStepDb = 20.0;
 constexpr const char* kUnavailable = "Analyzer unavailable";
+constexpr CCoord kButtonGap = 4.;
+constexpr CCoord kChoicesButtonWidth = 18.;
+constexpr CCoord kFreezeWidth = 44.;
+// The legend's entries: a swatch and a word each.
+constexpr CCoord kOutputLegendWidth = 56.;
+constexpr CCoord kInputLegendWidth = 50.;
 
 CFontDesc noteFont ()
 {
 	return CFontDesc (CFontDesc::kDefaultFontName, 10.);
 }
 
+/** A small switch of the corner's row: lit while on. */
+void drawSwitch (CDrawContext& context, const CRect& area, const std::string& text, bool lit)
+{
+	context.setFillColor (lit ? kSwitchOn : kSwitchOff);
+	context.drawRoundRect (area, 3., kDrawFilled);
+	context.setFontColor (lit ? kSwitchText : kNoteText);
+	context.drawString (text, area);
+}
+
+/** The menu's entries for one choice: its heading, then its options, the one in force checked. */
+template <typename Choice, size_t count>
+void addChoice (std::vector<ParameterMenuItem>& items, const char* heading,
+                const std::array<ChoiceOption<Choice>, count>& options, Choice current,
+                const std::function<void (Choice)>& choose)
+{
+	items.push_back ({heading, {}, CMenuItem::kTitle});
+	for (const ChoiceOption<Choice>& option : options)
+		items.push_back ({option.label, [choose, choice = option.choice] { choose (choice); },
+		                  option.choice == current ? int32_t (CMenuItem::kChecked) : 0});
+}
+
 } // namespace
 
 KvAnalyzerDisplay::KvAnalyzerDisplay (const CRect& size, PlugController& controller,
-                                      const ResponseDisplayStyle& style, std::shared_ptr<AnalyzerFeed> feed)
-: KvResponseDisplay (size, controller, style), feed (std::move (feed))
+                                      const ResponseDisplayStyle& style, std::shared_ptr<AnalyzerFeed> feed,
+                                      std::string settingsPath)
+: KvResponseDisplay (size, controller, style), feed (std::move (feed)), settingsPath (std::move (settingsPath))
 {
 	setBehindCurveLayer ([this] (CDrawContext& context, const ResponseAxes& axes) { drawSpectrum (context, axes); });
+	if (!this->settingsPath.empty ())
+		choices = readEditorSettings (this->settingsPath).analyzer;
+	if (this->feed)
+		this->feed->setSpectrumSettings (spectrumSettingsFor (choices));
 }
 
 KvAnalyzerDisplay::~KvAnalyzerDisplay () noexcept
@@ -55,6 +92,13 @@ bool KvAnalyzerDisplay::removed (CView* parent)
 {
 	if (CFrame* frame = getFrame ())
 		frame->unregisterIdleView (this);
+	// The frame keeps the menu's list; it must not call this display once it is gone.
+	if (COptionMenu* list = menu.getMenu ())
+	{
+		list->closePopup ();
+		list->setListener (nullptr);
+	}
+	menu.frameClosed ();
 	const bool result = KvResponseDisplay::removed (parent);
 	updateViewing ();
 	return result;
@@ -94,8 +138,11 @@ std::string KvAnalyzerDisplay::analyzerNote () const
 		return {};
 	if (!isAnalyzerAvailable ())
 		return kUnavailable;
+	const double tilt = optionFor (kTiltOptions, choices.tilt).value;
+	if (tilt == 0.0)
+		return "no tilt";
 	char text[48];
-	std::snprintf (text, sizeof (text), "tilt +%g dB/oct", SpectrumAnalyzer::kTiltDbPerOctave);
+	std::snprintf (text, sizeof (text), "tilt +%g dB/oct", tilt);
 	return text;
 }
 
@@ -103,6 +150,73 @@ CRect KvAnalyzerDisplay::switchRect ()
 {
 	const ResponseAxes& axes = getAxes ();
 	return CRect (axes.left + 6., axes.top + 5., axes.left + 66., axes.top + 20.);
+}
+
+CRect KvAnalyzerDisplay::choicesButtonRect ()
+{
+	if (!showsControls ())
+		return {};
+	const CRect toggle = switchRect ();
+	return CRect (toggle.right + kButtonGap, toggle.top, toggle.right + kButtonGap + kChoicesButtonWidth, toggle.bottom);
+}
+
+CRect KvAnalyzerDisplay::freezeRect ()
+{
+	const CRect button = choicesButtonRect ();
+	if (button.isEmpty ())
+		return {};
+	return CRect (button.right + kButtonGap, button.top, button.right + kButtonGap + kFreezeWidth, button.bottom);
+}
+
+void KvAnalyzerDisplay::setAnalyzerChoices (const AnalyzerChoices& newChoices)
+{
+	if (newChoices == choices)
+		return;
+	choices = newChoices;
+	if (feed)
+		feed->setSpectrumSettings (spectrumSettingsFor (choices));
+	if (!settingsPath.empty ())
+	{
+		EditorSettings settings = readEditorSettings (settingsPath);
+		settings.analyzer = choices;
+		writeEditorSettings (settingsPath, settings);
+	}
+	invalid ();
+}
+
+void KvAnalyzerDisplay::setFrozen (bool state)
+{
+	if (!feed || state == feed->isFrozen ())
+		return;
+	feed->setFrozen (state);
+	invalid ();
+}
+
+std::vector<ParameterMenuItem> KvAnalyzerDisplay::choicesMenuItems ()
+{
+	std::vector<ParameterMenuItem> items;
+	const auto change = [this] (auto member) {
+		return [this, member] (auto choice) {
+			AnalyzerChoices changed = choices;
+			changed.*member = choice;
+			setAnalyzerChoices (changed);
+		};
+	};
+	addChoice<AnalyzerSpeed> (items, "Speed", kSpeedOptions, choices.speed, change (&AnalyzerChoices::speed));
+	addChoice<AnalyzerResolution> (items, "Resolution", kResolutionOptions, choices.resolution,
+	                               change (&AnalyzerChoices::resolution));
+	addChoice<AnalyzerTilt> (items, "Tilt", kTiltOptions, choices.tilt, change (&AnalyzerChoices::tilt));
+	addChoice<AnalyzerSides> (items, "Show", kSidesOptions, choices.sides, change (&AnalyzerChoices::sides));
+	return items;
+}
+
+bool KvAnalyzerDisplay::openChoicesMenu ()
+{
+	CFrame* frame = getFrame ();
+	const CRect button = choicesButtonRect ();
+	if (!frame || button.isEmpty ())
+		return false;
+	return menu.popup (*frame, translateToFrame (CPoint (button.left, button.bottom)), choicesMenuItems (), menuMaker);
 }
 
 float KvAnalyzerDisplay::outputLevelAt (int column) const
@@ -151,7 +265,7 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 	// Levels stay between pixels: the toolkit blends a pixel that an edge crosses by the area
 	// covered, which draws the curve's slopes without steps.
 	context.setFillColor (kOutputFill);
-	for (size_t column = 0; column < columns; ++column)
+	for (size_t column = 0; showsOutput (choices.sides) && column < columns; ++column)
 	{
 		const CCoord x = firstPixelX + double (column) * pixelWidth;
 		const CCoord y = yForLevel (axes, outputDb[column]);
@@ -160,7 +274,7 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 	}
 	// The input as a line one unit thick: per column, from the previous column's level to its own.
 	context.setFillColor (kInputLine);
-	for (size_t column = 1; column < columns; ++column)
+	for (size_t column = 1; showsInput (choices.sides) && column < columns; ++column)
 	{
 		const CCoord y0 = yForLevel (axes, inputDb[column - 1]);
 		const CCoord y1 = yForLevel (axes, inputDb[column]);
@@ -176,8 +290,10 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 CRect KvAnalyzerDisplay::noteRect ()
 {
 	const CRect toggle = switchRect ();
-	// After the legend, when there is one.
-	const CCoord left = toggle.right + 8. + (isAnalyzerAvailable () ? 106. : 0.);
+	// After the controls and the legend, when there are any.
+	CCoord left = (showsControls () ? freezeRect ().right : toggle.right) + 8.;
+	if (isAnalyzerAvailable ())
+		left += (showsOutput (choices.sides) ? kOutputLegendWidth : 0.) + (showsInput (choices.sides) ? kInputLegendWidth : 0.);
 	return CRect (left, toggle.top, left + 160., toggle.bottom);
 }
 
@@ -218,26 +334,34 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 {
 	const CRect toggle = switchRect ();
 	context.setFont (noteFont ());
-	context.setFillColor (shown ? kSwitchOn : kSwitchOff);
-	context.drawRoundRect (toggle, 3., kDrawFilled);
-	context.setFontColor (shown ? kSwitchText : kNoteText);
-	context.drawString ("Analyzer", toggle);
+	drawSwitch (context, toggle, "Analyzer", shown);
 	if (!shown)
 		return;
+	if (showsControls ())
+	{
+		drawSwitch (context, choicesButtonRect (), "\u25BE", false);
+		drawSwitch (context, freezeRect (), "Freeze", isFrozen ());
+	}
 
 	context.setFontColor (kNoteText);
 	if (isAnalyzerAvailable ())
 	{
-		// Legend: what the fill and the line are, and the tilt.
-		CCoord left = toggle.right + 8.;
+		// Legend: what the fill and the line are, as far as they show, and the tilt.
+		CCoord left = freezeRect ().right + 8.;
 		const CCoord middle = (toggle.top + toggle.bottom) / 2.;
-		context.setFillColor (kOutputFill);
-		context.drawRect (CRect (left, middle - 4., left + 10., middle + 4.), kDrawFilled);
-		context.drawString ("output", CRect (left + 14., toggle.top, left + 52., toggle.bottom), kLeftText);
-		left += 56.;
-		context.setFrameColor (kInputLine);
-		context.drawLine (CPoint (left, middle), CPoint (left + 10., middle));
-		context.drawString ("input", CRect (left + 14., toggle.top, left + 46., toggle.bottom), kLeftText);
+		if (showsOutput (choices.sides))
+		{
+			context.setFillColor (kOutputFill);
+			context.drawRect (CRect (left, middle - 4., left + 10., middle + 4.), kDrawFilled);
+			context.drawString ("output", CRect (left + 14., toggle.top, left + 52., toggle.bottom), kLeftText);
+			left += kOutputLegendWidth;
+		}
+		if (showsInput (choices.sides))
+		{
+			context.setFrameColor (kInputLine);
+			context.drawLine (CPoint (left, middle), CPoint (left + 10., middle));
+			context.drawString ("input", CRect (left + 14., toggle.top, left + 46., toggle.bottom), kLeftText);
+		}
 		// A handle or the read-out over a scale text hides it: they are what the user works with.
 		const std::vector<CRect> marks = markAreas ();
 		for (const PlacedText& scale : scaleTexts ())
@@ -289,6 +413,16 @@ CMouseEventResult KvAnalyzerDisplay::onMouseDown (CPoint& where, const CButtonSt
 	if (buttons.isLeftButton () && switchRect ().pointInside (where))
 	{
 		setAnalyzerShown (!shown);
+		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+	}
+	if (buttons.isLeftButton () && choicesButtonRect ().pointInside (where))
+	{
+		openChoicesMenu ();
+		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+	}
+	if (buttons.isLeftButton () && freezeRect ().pointInside (where))
+	{
+		setFrozen (!isFrozen ());
 		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 	}
 	return KvResponseDisplay::onMouseDown (where, buttons);
