@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace kv {
@@ -55,6 +56,8 @@ protected:
 	{
 #if !defined(_WIN32)
 		// The editor's settings come from a file of the test's own, never from the user's.
+		if (const char* before = std::getenv ("XDG_CONFIG_HOME"))
+			configHomeBefore = before;
 		configHome = testing::TempDir () + "kv-analyzer-display-config";
 		std::filesystem::remove_all (configHome);
 		ASSERT_TRUE (writeZoomSetting (editorSettingsPath (configHome.c_str (), nullptr), 1.0));
@@ -81,6 +84,14 @@ protected:
 		}
 		if (controller)
 			controller->terminate ();
+#if !defined(_WIN32)
+		// The tests that follow read the settings they had, not the choices made here.
+		std::filesystem::remove_all (configHome);
+		if (configHomeBefore)
+			setenv ("XDG_CONFIG_HOME", configHomeBefore->c_str (), 1);
+		else
+			unsetenv ("XDG_CONFIG_HOME");
+#endif
 	}
 
 	void openEditor ()
@@ -184,6 +195,7 @@ protected:
 	ProcessBuffers buffers {Vst::kSample32, kBlock};
 	int64_t phase = 0;
 	std::string configHome;
+	std::optional<std::string> configHomeBefore;
 };
 
 size_t differingPixels (const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
