@@ -74,6 +74,7 @@ KvAnalyzerDisplay::KvAnalyzerDisplay (const CRect& size, PlugController& control
 
 KvAnalyzerDisplay::~KvAnalyzerDisplay () noexcept
 {
+	releaseMenuList ();
 	if (viewing)
 		feed->removeViewer ();
 }
@@ -92,13 +93,7 @@ bool KvAnalyzerDisplay::removed (CView* parent)
 {
 	if (CFrame* frame = getFrame ())
 		frame->unregisterIdleView (this);
-	// The frame keeps the menu's list; it must not call this display once it is gone.
-	if (COptionMenu* list = menu.getMenu ())
-	{
-		list->closePopup ();
-		list->setListener (nullptr);
-	}
-	menu.frameClosed ();
+	releaseMenuList ();
 	const bool result = KvResponseDisplay::removed (parent);
 	updateViewing ();
 	return result;
@@ -216,7 +211,30 @@ bool KvAnalyzerDisplay::openChoicesMenu ()
 	const CRect button = choicesButtonRect ();
 	if (!frame || button.isEmpty ())
 		return false;
-	return menu.popup (*frame, translateToFrame (CPoint (button.left, button.bottom)), choicesMenuItems (), menuMaker);
+	const bool shownMenu = menu.popup (*frame, translateToFrame (CPoint (button.left, button.bottom)), choicesMenuItems (), menuMaker);
+	if (COptionMenu* list = menu.getMenu (); list != menuList)
+	{
+		if (list)
+			list->remember ();
+		if (menuList)
+			menuList->forget ();
+		menuList = list;
+	}
+	return shownMenu;
+}
+
+void KvAnalyzerDisplay::releaseMenuList ()
+{
+	// A closing frame may let go of the list before this display: the reference keeps it for
+	// this, and without a listener it never calls the menu that is going with the display.
+	if (menuList)
+	{
+		menuList->closePopup ();
+		menuList->setListener (nullptr);
+		menuList->forget ();
+		menuList = nullptr;
+	}
+	menu.frameClosed ();
 }
 
 float KvAnalyzerDisplay::outputLevelAt (int column) const

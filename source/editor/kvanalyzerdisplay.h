@@ -99,12 +99,15 @@ private:
 	bool showsControls () const { return shown && isAnalyzerAvailable (); }
 	/** The menu's entries: each choice's heading and options, the one in force checked. */
 	std::vector<VSTGUI::ParameterMenuItem> choicesMenuItems ();
+	/** Lets go of the menu's list (the frame owns it too) and tells the menu it is gone. */
+	void releaseMenuList ();
 
 	std::shared_ptr<AnalyzerFeed> feed;
 	std::string settingsPath;
 	AnalyzerChoices choices;
 	VSTGUI::EditorMenu menu;
 	VSTGUI::EditorMenu::MenuMaker menuMaker;
+	VSTGUI::COptionMenu* menuList = nullptr;  // the menu's list, remembered while known
 	bool shown = true;
 	bool viewing = false;
 	Layer overlay;
