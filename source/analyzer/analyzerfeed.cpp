@@ -60,6 +60,13 @@ void AnalyzerFeed::setInputLearner (InputLearner* newLearner)
 	learner = newLearner;
 }
 
+void AnalyzerFeed::setSpectrumSettings (const SpectrumSettings& settings)
+{
+	if (settings.lengthStep != spectrum.settings ().lengthStep)
+		frozen = false;
+	spectrum.setSettings (settings);
+}
+
 bool AnalyzerFeed::update ()
 {
 	if (!ring || viewers == 0)
@@ -69,6 +76,7 @@ bool AnalyzerFeed::update ()
 	{
 		ring->skipToRateStart ();
 		spectrum.configure (rate);
+		frozen = false;
 	}
 	// At most one ring's worth per round: a host that renders faster than real time (an offline
 	// bounce) keeps the writer ahead of the reader, and reading until the ring is empty would
@@ -79,7 +87,8 @@ bool AnalyzerFeed::update ()
 		const size_t count = ring->read (inputChunk.data (), outputChunk.data (), std::min (budget, kChunkFrames));
 		if (count == 0)
 			break;
-		spectrum.feed (inputChunk.data (), outputChunk.data (), count);
+		if (!frozen)
+			spectrum.feed (inputChunk.data (), outputChunk.data (), count);
 		if (learner)
 			learner->learnInput (inputChunk.data (), count, spectrum.sampleRate ());
 		budget -= count;

@@ -41,6 +41,14 @@ public:
 	    none). While one is set the ring is read as for an open display. */
 	void setInputLearner (InputLearner* learner);
 
+	/** The analysis' fall, length and tilt (the editor's analyzer choices). A new length
+	    starts the analysis again from silence and ends a freeze: there is no picture to hold. */
+	void setSpectrumSettings (const SpectrumSettings& settings);
+	/** While frozen the analysis keeps its picture: what the ring holds is drained (a learner
+	    still hears it) but not analysed. */
+	void setFrozen (bool state) { frozen = state; }
+	bool isFrozen () const { return frozen; }
+
 	/** Moves what the ring holds into the analysis, at most a ring's worth per call; true when
 	    a new analysis ran. A new rate re-sizes
 	    the analysis and starts it from silence, with nothing of the old rate in it. */
@@ -54,6 +62,7 @@ private:
 	std::vector<float> outputChunk;
 	InputLearner* learner = nullptr;
 	int viewers = 0;
+	bool frozen = false;
 };
 
 } // namespace kv

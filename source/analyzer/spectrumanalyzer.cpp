@@ -56,22 +56,23 @@ SpectrumAnalyzer::SpectrumAnalyzer ()
 
 SpectrumAnalyzer::~SpectrumAnalyzer () = default;
 
-size_t SpectrumAnalyzer::fftSizeFor (double sampleRate)
+size_t SpectrumAnalyzer::fftSizeFor (double sampleRate, int lengthStep)
 {
 	// A little above the nominal rates, so that 48 kHz and 96 kHz clocks that run slightly
 	// fast keep their size.
-	if (sampleRate <= 50000.0)
-		return 4096;
-	if (sampleRate <= 100000.0)
-		return 8192;
-	return 16384;
+	size_t size = sampleRate <= 50000.0 ? 4096 : sampleRate <= 100000.0 ? 8192 : 16384;
+	for (int step = lengthStep; step > 0 && size < kMaxFftSize; --step)
+		size *= 2;
+	for (int step = lengthStep; step < 0 && size > kMinFftSize; ++step)
+		size /= 2;
+	return size;
 }
 
 void SpectrumAnalyzer::configure (double sampleRate, SpectrumHold hold)
 {
 	rate = sampleRate;
 	holding = hold;
-	const size_t newSize = fftSizeFor (sampleRate);
+	const size_t newSize = fftSizeFor (sampleRate, current.lengthStep);
 	if (newSize != size || !transform)
 	{
 		size = newSize;
@@ -84,7 +85,7 @@ void SpectrumAnalyzer::configure (double sampleRate, SpectrumHold hold)
 	hop = size / 4;
 	// A full-scale sine gives |X| = N/4 in its bin through the Hann window (coherent gain 1/2).
 	powerScale = 16.0 / (static_cast<double> (size) * static_cast<double> (size));
-	fallFactor = std::pow (10.0, -kFallDbPerSecond * (static_cast<double> (hop) / rate) / 10.0);
+	fallFactor = fallPerHop ();
 	for (Channel* channel : {inputChannel.get (), outputChannel.get ()})
 	{
 		channel->history.assign (size, 0.0f);
@@ -94,6 +95,23 @@ void SpectrumAnalyzer::configure (double sampleRate, SpectrumHold hold)
 	filled = 0;
 	historyHead = 0;
 	analyses = 0;
+}
+
+void SpectrumAnalyzer::setSettings (const SpectrumSettings& newSettings)
+{
+	const bool newLength = newSettings.lengthStep != current.lengthStep;
+	current = newSettings;
+	if (!(rate > 0.0))
+		return;  // configure sizes it
+	if (newLength)
+		configure (rate, holding);
+	else
+		fallFactor = fallPerHop ();
+}
+
+double SpectrumAnalyzer::fallPerHop () const
+{
+	return std::pow (10.0, -current.fallDbPerSecond * (static_cast<double> (hop) / rate) / 10.0);
 }
 
 void SpectrumAnalyzer::feed (const float* input, const float* output, size_t count)
@@ -197,7 +215,7 @@ double SpectrumAnalyzer::smoothedLevel (const Channel& source, double frequency)
 		high = centre + 0.5;
 	}
 	const double mean = std::max (0.0, powerBelow (source, high) - powerBelow (source, low)) / (high - low);
-	const double tilt = kTiltDbPerOctave * std::log2 (frequency / kTiltPivotHz);
+	const double tilt = current.tiltDbPerOctave * std::log2 (frequency / kTiltPivotHz);
 	return toDb (mean) + tilt;
 }
 

@@ -1,7 +1,8 @@
 // The spectrum of a stream of (input, output) mono samples: Hann-windowed FFTs with 75 %
-// overlap, levels held per bin that rise at once and fall at 20 dB/s of audio (or the mean
-// power of the whole stream), and a reading smoothed over 1/6 octave with a pink-noise tilt for
-// drawing. Used by the editor and by the command-line tool alike. Allocates only in configure.
+// overlap, levels held per bin that rise at once and fall at a set rate in dB/s of audio (or the
+// mean power of the whole stream), and a reading smoothed over 1/6 octave with a tilt for
+// drawing. Used by the editor and by the command-line tool alike; both take the defaults unless
+// the editor's user chose otherwise. Allocates only in configure and setSettings.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +19,26 @@ enum class SpectrumChannel
 
 enum class SpectrumHold
 {
-	falling,  // a live display: rises at once, falls at kFallDbPerSecond
+	falling,  // a live display: rises at once, falls at the settings' rate
 	average   // a whole recording: the mean power of every analysis
+};
+
+/** How the analysis runs and reads: what the editor's analyzer choices set. */
+struct SpectrumSettings
+{
+	/** How fast a held level falls, in dB per second of audio. */
+	double fallDbPerSecond = 20.0;
+	/** The FFT length in octaves from the rate's own (fftSizeFor): -1 half as long, +1 twice. */
+	int lengthStep = 0;
+	/** The drawing's tilt about kTiltPivotHz: 3 reads pink noise (-3 dB per octave) flat. */
+	double tiltDbPerOctave = 3.0;
+
+	bool operator== (const SpectrumSettings& other) const
+	{
+		return fallDbPerSecond == other.fallDbPerSecond && lengthStep == other.lengthStep &&
+		       tiltDbPerOctave == other.tiltDbPerOctave;
+	}
+	bool operator!= (const SpectrumSettings& other) const { return !(*this == other); }
 };
 
 class SpectrumAnalyzer
@@ -27,22 +46,31 @@ class SpectrumAnalyzer
 public:
 	/** The level of no signal at all, in dBFS. */
 	static constexpr double kFloorDb = -140.0;
-	/** How fast a held level falls, in dB per second of audio. */
-	static constexpr double kFallDbPerSecond = 20.0;
+	/** The default fall, in dB per second of audio. */
+	static constexpr double kFallDbPerSecond = SpectrumSettings ().fallDbPerSecond;
 	/** Width of the drawing's smoothing, in octaves. */
 	static constexpr double kSmoothingOctaves = 1.0 / 6.0;
-	/** The drawing's tilt: pink noise (-3 dB per octave) reads flat; 0 dB at the pivot. */
-	static constexpr double kTiltDbPerOctave = 3.0;
+	/** The default tilt: pink noise (-3 dB per octave) reads flat; 0 dB at the pivot. */
+	static constexpr double kTiltDbPerOctave = SpectrumSettings ().tiltDbPerOctave;
 	static constexpr double kTiltPivotHz = 1000.0;
+	/** The longest FFT: the analysis ring holds it twice over. */
+	static constexpr size_t kMaxFftSize = 16384;
+	static constexpr size_t kMinFftSize = 1024;
 
 	SpectrumAnalyzer ();
 	~SpectrumAnalyzer ();
 
-	/** The FFT length for a rate: 4096 up to 48 kHz, 8192 up to 96 kHz, 16384 above. */
-	static size_t fftSizeFor (double sampleRate);
+	/** The FFT length for a rate: 4096 up to 48 kHz, 8192 up to 96 kHz, 16384 above; each
+	    lengthStep doubles (or, below 0, halves) it, within kMinFftSize and kMaxFftSize. */
+	static size_t fftSizeFor (double sampleRate, int lengthStep = 0);
 
-	/** Sizes the analysis for the rate and starts from silence (levels at the floor). */
+	/** Sizes the analysis for the rate and the settings' length and starts from silence
+	    (levels at the floor). */
 	void configure (double sampleRate, SpectrumHold hold = SpectrumHold::falling);
+	/** Takes new settings: a new fall rate applies from the next analysis and a new tilt to
+	    the next reading, keeping what is held; a new length starts again from silence. */
+	void setSettings (const SpectrumSettings& newSettings);
+	const SpectrumSettings& settings () const { return current; }
 	double sampleRate () const { return rate; }
 	size_t fftSize () const { return size; }
 	size_t binCount () const { return size / 2 + 1; }
@@ -70,6 +98,8 @@ public:
 private:
 	struct Channel;
 	void analyse ();
+	/** The factor a held power falls by in one hop at the settings' rate. */
+	double fallPerHop () const;
 	void analyseChannel (Channel& channel);
 	/** The drawing's level at a frequency: readSmoothed's for one point. */
 	double smoothedLevel (const Channel& source, double frequency) const;
@@ -91,6 +121,7 @@ private:
 	size_t analyses = 0;
 	double powerScale = 0.0;
 	double fallFactor = 1.0;
+	SpectrumSettings current;
 	SpectrumHold holding = SpectrumHold::falling;
 };
 

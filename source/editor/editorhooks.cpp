@@ -4,6 +4,7 @@
 // sub-controllers of the about panel, the zoom control and the header's history and A/B controls.
 #include "controller/plugcontroller.h"
 #include "editor/edithistorycontroller.h"
+#include "editor/editorsettings.h"
 #include "editor/kvanalyzerdisplay.h"
 #include "editor/kvbandshade.h"
 #include "editor/kvhintline.h"
@@ -163,7 +164,7 @@ bool isControlLetter (const VSTGUI::VstKeyCode& code, char upper)
 /** The user's saved zoom, else the one that suits the display. */
 double startingZoom ()
 {
-	if (const auto saved = readZoomSetting (zoomSettingsPath ()))
+	if (const auto saved = readZoomSetting (editorSettingsPath ()))
 		return *saved;
 	return zoomForDpi (VSTGUI::X11::readXftDpi ().value_or (0.0));
 }
@@ -257,7 +258,16 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 	if (!name || std::strcmp (name, "AnalyzerDisplay") != 0)
 		return nullptr;
 	// The description's origin and size attributes are applied once the view is made.
-	return new (std::nothrow) KvAnalyzerDisplay (VSTGUI::CRect (), *this, displayStyle (description), analyzerFeed);
+	auto* display = new (std::nothrow)
+	    KvAnalyzerDisplay (VSTGUI::CRect (), *this, displayStyle (description), analyzerFeed, editorSettingsPath ());
+	if (display)
+		display->setMenuMaker ([style = presetBarStyle (description)] {
+			auto* menu = new (std::nothrow) VSTGUI::COptionMenu (VSTGUI::CRect ());
+			if (menu)
+				styleMenu (*menu, style);
+			return menu;
+		});
+	return display;
 }
 
 bool PlugController::findParameter (const VSTGUI::CPoint& pos, Vst::ParamID& paramID,
@@ -276,7 +286,7 @@ VSTGUI::IController* PlugController::createSubController (VSTGUI::UTF8StringPtr 
                                                           VSTGUI::VST3Editor* editor)
 {
 	if (name && std::strcmp (name, "ZoomController") == 0)
-		return new (std::nothrow) ZoomController (editor, zoomSettingsPath ());
+		return new (std::nothrow) ZoomController (editor, editorSettingsPath ());
 	if (name && std::strcmp (name, "EditHistory") == 0)
 		return new (std::nothrow) EditHistoryController (*this);
 	if (!name || std::strcmp (name, "AboutController") != 0)

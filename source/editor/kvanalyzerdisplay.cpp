@@ -1,11 +1,16 @@
 #include "editor/kvanalyzerdisplay.h"
 
+#include "editor/editorsettings.h"
+
 #include "vstgui/lib/cdrawcontext.h"
+#include "vstgui/lib/controls/coptionmenu.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace kv {
 
@@ -21,6 +26,12 @@ const CColor kNoteText {139, 147, 158, 255};
 const CColor kSwitchText {221, 225, 230, 255};
 constexpr double kScaleStepDb = 20.0;
 constexpr const char* kUnavailable = "Analyzer unavailable";
+constexpr CCoord kButtonGap = 4.;
+constexpr CCoord kChoicesButtonWidth = 18.;
+constexpr CCoord kFreezeWidth = 44.;
+// The legend's entries: a swatch and a word each.
+constexpr CCoord kOutputLegendWidth = 56.;
+constexpr CCoord kInputLegendWidth = 50.;
 
 CFontDesc noteFont ()
 {
@@ -32,17 +43,45 @@ double steadySeconds ()
 	return std::chrono::duration<double> (std::chrono::steady_clock::now ().time_since_epoch ()).count ();
 }
 
+/** A small switch of the corner's row: lit while on. */
+void drawSwitch (CDrawContext& context, const CRect& area, const std::string& text, bool lit)
+{
+	context.setFillColor (lit ? kSwitchOn : kSwitchOff);
+	context.drawRoundRect (area, 3., kDrawFilled);
+	context.setFontColor (lit ? kSwitchText : kNoteText);
+	context.drawString (text, area);
+}
+
+/** The menu's entries for one choice: its heading, then its options, the one in force checked. */
+template <typename Choice, size_t count>
+void addChoice (std::vector<ParameterMenuItem>& items, const char* heading,
+                const std::array<ChoiceOption<Choice>, count>& options, Choice current,
+                const std::function<void (Choice)>& choose)
+{
+	items.push_back ({heading, {}, CMenuItem::kTitle});
+	for (const ChoiceOption<Choice>& option : options)
+		items.push_back ({option.label, [choose, choice = option.choice] { choose (choice); },
+		                  option.choice == current ? int32_t (CMenuItem::kChecked) : 0});
+}
+
 } // namespace
 
 KvAnalyzerDisplay::KvAnalyzerDisplay (const CRect& size, PlugController& controller,
-                                      const ResponseDisplayStyle& style, std::shared_ptr<AnalyzerFeed> feed)
-: KvResponseDisplay (size, controller, style), feed (std::move (feed)), clock (steadySeconds)
+                                      const ResponseDisplayStyle& style, std::shared_ptr<AnalyzerFeed> feed,
+                                      std::string settingsPath)
+: KvResponseDisplay (size, controller, style), feed (std::move (feed)), settingsPath (std::move (settingsPath)),
+  clock (steadySeconds)
 {
 	setBehindCurveLayer ([this] (CDrawContext& context, const ResponseAxes& axes) { drawSpectrum (context, axes); });
+	if (!this->settingsPath.empty ())
+		choices = readEditorSettings (this->settingsPath).analyzer;
+	if (this->feed)
+		this->feed->setSpectrumSettings (spectrumSettingsFor (choices));
 }
 
 KvAnalyzerDisplay::~KvAnalyzerDisplay () noexcept
 {
+	releaseMenuList ();
 	if (viewing)
 		feed->removeViewer ();
 }
@@ -61,6 +100,7 @@ bool KvAnalyzerDisplay::removed (CView* parent)
 {
 	if (CFrame* frame = getFrame ())
 		frame->unregisterIdleView (this);
+	releaseMenuList ();
 	const bool result = KvResponseDisplay::removed (parent);
 	updateViewing ();
 	return result;
@@ -140,8 +180,11 @@ std::string KvAnalyzerDisplay::analyzerNote () const
 		return {};
 	if (!isAnalyzerAvailable ())
 		return kUnavailable;
+	const double tilt = optionFor (kTiltOptions, choices.tilt).value;
+	if (tilt == 0.0)
+		return "no tilt";
 	char text[48];
-	std::snprintf (text, sizeof (text), "tilt +%g dB/oct", SpectrumAnalyzer::kTiltDbPerOctave);
+	std::snprintf (text, sizeof (text), "tilt +%g dB/oct", tilt);
 	return text;
 }
 
@@ -149,6 +192,100 @@ CRect KvAnalyzerDisplay::switchRect ()
 {
 	const ResponseAxes& axes = getAxes ();
 	return CRect (axes.left + 6., axes.top + 5., axes.left + 66., axes.top + 20.);
+}
+
+CRect KvAnalyzerDisplay::choicesButtonRect ()
+{
+	if (!showsControls ())
+		return {};
+	const CRect toggle = switchRect ();
+	return CRect (toggle.right + kButtonGap, toggle.top, toggle.right + kButtonGap + kChoicesButtonWidth, toggle.bottom);
+}
+
+CRect KvAnalyzerDisplay::freezeRect ()
+{
+	const CRect button = choicesButtonRect ();
+	if (button.isEmpty ())
+		return {};
+	return CRect (button.right + kButtonGap, button.top, button.right + kButtonGap + kFreezeWidth, button.bottom);
+}
+
+void KvAnalyzerDisplay::setAnalyzerChoices (const AnalyzerChoices& newChoices)
+{
+	if (newChoices == choices)
+		return;
+	choices = newChoices;
+	if (feed)
+		feed->setSpectrumSettings (spectrumSettingsFor (choices));
+	if (!settingsPath.empty ())
+	{
+		EditorSettings settings = readEditorSettings (settingsPath);
+		settings.analyzer = choices;
+		writeEditorSettings (settingsPath, settings);
+	}
+	// The levels taken were read with the old choices (a tilt, a restarted analysis): take them
+	// again now, since a frozen or quiet analyzer brings no new frame.
+	if (!columnHz.empty ())
+		readLevels (inputDb, outputDb);
+	invalid ();
+}
+
+void KvAnalyzerDisplay::setFrozen (bool state)
+{
+	if (!feed || state == feed->isFrozen ())
+		return;
+	feed->setFrozen (state);
+	invalid ();
+}
+
+std::vector<ParameterMenuItem> KvAnalyzerDisplay::choicesMenuItems ()
+{
+	std::vector<ParameterMenuItem> items;
+	const auto change = [this] (auto member) {
+		return [this, member] (auto choice) {
+			AnalyzerChoices changed = choices;
+			changed.*member = choice;
+			setAnalyzerChoices (changed);
+		};
+	};
+	addChoice<AnalyzerSpeed> (items, "Speed", kSpeedOptions, choices.speed, change (&AnalyzerChoices::speed));
+	addChoice<AnalyzerResolution> (items, "Resolution", kResolutionOptions, choices.resolution,
+	                               change (&AnalyzerChoices::resolution));
+	addChoice<AnalyzerTilt> (items, "Tilt", kTiltOptions, choices.tilt, change (&AnalyzerChoices::tilt));
+	addChoice<AnalyzerSides> (items, "Show", kSidesOptions, choices.sides, change (&AnalyzerChoices::sides));
+	return items;
+}
+
+bool KvAnalyzerDisplay::openChoicesMenu ()
+{
+	CFrame* frame = getFrame ();
+	const CRect button = choicesButtonRect ();
+	if (!frame || button.isEmpty ())
+		return false;
+	const bool shownMenu = menu.popup (*frame, translateToFrame (CPoint (button.left, button.bottom)), choicesMenuItems (), menuMaker);
+	if (COptionMenu* list = menu.getMenu (); list != menuList)
+	{
+		if (list)
+			list->remember ();
+		if (menuList)
+			menuList->forget ();
+		menuList = list;
+	}
+	return shownMenu;
+}
+
+void KvAnalyzerDisplay::releaseMenuList ()
+{
+	// A closing frame may let go of the list before this display: the reference keeps it for
+	// this, and without a listener it never calls the menu that is going with the display.
+	if (menuList)
+	{
+		menuList->closePopup ();
+		menuList->setListener (nullptr);
+		menuList->forget ();
+		menuList = nullptr;
+	}
+	menu.frameClosed ();
 }
 
 float KvAnalyzerDisplay::outputLevelAt (int column) const
@@ -194,14 +331,17 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 	// Levels stay between pixels: the toolkit blends a pixel that an edge crosses by the area
 	// covered, which draws the curve's slopes without steps.
 	context.setFillColor (kOutputFill);
-	std::vector<CCoord> tops (columns);
-	for (size_t column = 0; column < columns; ++column)
-		tops[column] = yForLevel (axes, outputDb[column]);
-	const std::vector<CCoord> bottoms (columns, axes.bottom);
-	context.fillColumns (firstPixelX, pixelWidth, tops.data (), bottoms.data (), columns);
+	if (showsOutput (choices.sides))
+	{
+		std::vector<CCoord> tops (columns);
+		for (size_t column = 0; column < columns; ++column)
+			tops[column] = yForLevel (axes, outputDb[column]);
+		const std::vector<CCoord> bottoms (columns, axes.bottom);
+		context.fillColumns (firstPixelX, pixelWidth, tops.data (), bottoms.data (), columns);
+	}
 	// The input as a line one unit thick: per column, from the previous column's level to its own.
 	context.setFillColor (kInputLine);
-	for (size_t column = 1; column < columns; ++column)
+	for (size_t column = 1; showsInput (choices.sides) && column < columns; ++column)
 	{
 		const CCoord y0 = yForLevel (axes, inputDb[column - 1]);
 		const CCoord y1 = yForLevel (axes, inputDb[column]);
@@ -217,8 +357,10 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 CRect KvAnalyzerDisplay::noteRect ()
 {
 	const CRect toggle = switchRect ();
-	// After the legend, when there is one.
-	const CCoord left = toggle.right + 8. + (isAnalyzerAvailable () ? 106. : 0.);
+	// After the controls and the legend, when there are any.
+	CCoord left = (showsControls () ? freezeRect ().right : toggle.right) + 8.;
+	if (isAnalyzerAvailable ())
+		left += (showsOutput (choices.sides) ? kOutputLegendWidth : 0.) + (showsInput (choices.sides) ? kInputLegendWidth : 0.);
 	return CRect (left, toggle.top, left + 160., toggle.bottom);
 }
 
@@ -259,26 +401,34 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 {
 	const CRect toggle = switchRect ();
 	context.setFont (noteFont ());
-	context.setFillColor (shown ? kSwitchOn : kSwitchOff);
-	context.drawRoundRect (toggle, 3., kDrawFilled);
-	context.setFontColor (shown ? kSwitchText : kNoteText);
-	context.drawString ("Analyzer", toggle);
+	drawSwitch (context, toggle, "Analyzer", shown);
 	if (!shown)
 		return;
+	if (showsControls ())
+	{
+		drawSwitch (context, choicesButtonRect (), "\u25BE", false);
+		drawSwitch (context, freezeRect (), "Freeze", isFrozen ());
+	}
 
 	context.setFontColor (kNoteText);
 	if (isAnalyzerAvailable ())
 	{
-		// Legend: what the fill and the line are, and the tilt.
-		CCoord left = toggle.right + 8.;
+		// Legend: what the fill and the line are, as far as they show, and the tilt.
+		CCoord left = freezeRect ().right + 8.;
 		const CCoord middle = (toggle.top + toggle.bottom) / 2.;
-		context.setFillColor (kOutputFill);
-		context.drawRect (CRect (left, middle - 4., left + 10., middle + 4.), kDrawFilled);
-		context.drawString ("output", CRect (left + 14., toggle.top, left + 52., toggle.bottom), kLeftText);
-		left += 56.;
-		context.setFrameColor (kInputLine);
-		context.drawLine (CPoint (left, middle), CPoint (left + 10., middle));
-		context.drawString ("input", CRect (left + 14., toggle.top, left + 46., toggle.bottom), kLeftText);
+		if (showsOutput (choices.sides))
+		{
+			context.setFillColor (kOutputFill);
+			context.drawRect (CRect (left, middle - 4., left + 10., middle + 4.), kDrawFilled);
+			context.drawString ("output", CRect (left + 14., toggle.top, left + 52., toggle.bottom), kLeftText);
+			left += kOutputLegendWidth;
+		}
+		if (showsInput (choices.sides))
+		{
+			context.setFrameColor (kInputLine);
+			context.drawLine (CPoint (left, middle), CPoint (left + 10., middle));
+			context.drawString ("input", CRect (left + 14., toggle.top, left + 46., toggle.bottom), kLeftText);
+		}
 		// A handle or the read-out over a scale text hides it: they are what the user works with.
 		const std::vector<CRect> marks = markAreas ();
 		for (const PlacedText& scale : scaleTexts ())
@@ -330,6 +480,16 @@ CMouseEventResult KvAnalyzerDisplay::onMouseDown (CPoint& where, const CButtonSt
 	if (buttons.isLeftButton () && switchRect ().pointInside (where))
 	{
 		setAnalyzerShown (!shown);
+		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+	}
+	if (buttons.isLeftButton () && choicesButtonRect ().pointInside (where))
+	{
+		openChoicesMenu ();
+		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+	}
+	if (buttons.isLeftButton () && freezeRect ().pointInside (where))
+	{
+		setFrozen (!isFrozen ());
 		return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 	}
 	return KvResponseDisplay::onMouseDown (where, buttons);

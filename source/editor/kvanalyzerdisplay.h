@@ -1,16 +1,21 @@
 // The response display with the live spectrum behind its curve: the processor's output as a
-// filled area and its input as a thin line, 1/6-octave smoothed and tilted so that pink noise
-// reads flat, on an analyzer scale of its own (labelled at the right edge). A switch in the
-// display's corner shows or hides it (an editor setting, on for every new editor). It reads
-// the analyzer on the frame's timer and, as AnalyzerPacing allows, takes the levels of the newest
-// analysis for its pixel columns and redraws the plot; a draw shows the levels last taken.
+// filled area and its input as a thin line, 1/6-octave smoothed and tilted (pink noise reads
+// flat at the default tilt), on an analyzer scale of its own (labelled at the right edge). A
+// switch in the display's corner shows or hides it (an editor setting, on for every new editor);
+// beside it a menu sets the analyzer's choices (speed, resolution, tilt, which sides it shows;
+// kept per user in the editor's settings file) and Freeze holds the picture until pressed again.
+// It reads the analyzer on the frame's timer and, as AnalyzerPacing allows, takes the levels of
+// the newest analysis for its pixel columns and redraws the plot; a draw shows the levels last
+// taken.
 #pragma once
 
 #include "analyzer/analyzerfeed.h"
+#include "editor/analyzerchoices.h"
 #include "editor/analyzerpacing.h"
 #include "editor/kvresponsedisplay.h"
 
 #include "vstgui/lib/cframe.h"
+#include "vstgui/plugin-bindings/editormenu.h"
 
 #include <functional>
 #include <memory>
@@ -26,8 +31,11 @@ public:
 	static constexpr double kHighestDb = 0.0;
 	static constexpr double kLowestDb = -90.0;
 
+	/** The analyzer's choices come from the settings file at settingsPath (empty: the defaults,
+	    nothing saved) and go to the feed. */
 	KvAnalyzerDisplay (const VSTGUI::CRect& size, PlugController& controller,
-	                   const ResponseDisplayStyle& style, std::shared_ptr<AnalyzerFeed> feed);
+	                   const ResponseDisplayStyle& style, std::shared_ptr<AnalyzerFeed> feed,
+	                   std::string settingsPath = {});
 
 	bool isAnalyzerShown () const { return shown; }
 	void setAnalyzerShown (bool state);
@@ -37,6 +45,20 @@ public:
 	std::string analyzerNote () const;
 	/** The show/hide switch, in the view's parent coordinates. */
 	VSTGUI::CRect switchRect ();
+	/** The button that opens the choices' menu and the Freeze switch beside it, in the view's
+	    parent coordinates; empty while the spectrum is hidden or unavailable. */
+	VSTGUI::CRect choicesButtonRect ();
+	VSTGUI::CRect freezeRect ();
+
+	const AnalyzerChoices& analyzerChoices () const { return choices; }
+	/** Applies the choices to the analysis and the drawing and saves them in the settings file. */
+	void setAnalyzerChoices (const AnalyzerChoices& newChoices);
+	bool isFrozen () const { return feed && feed->isFrozen (); }
+	void setFrozen (bool state);
+	/** Makes the menu the choices are listed in (the editor's look); a plain one without. */
+	void setMenuMaker (VSTGUI::EditorMenu::MenuMaker maker) { menuMaker = std::move (maker); }
+	/** Lists the choices below their button; false when nothing could be shown. */
+	bool openChoicesMenu ();
 	/** The analyzer level drawn at a column of the axes, in dBFS (tilted). */
 	float outputLevelAt (int column) const;
 	/** Where a level of the analyzer scale lies on the plot (clamped to the scale). */
@@ -85,8 +107,19 @@ private:
 	/** The analyzer scale's texts at the plot's right edge, when the spectrum shows. */
 	std::vector<PlacedText> scaleTexts ();
 	void drawScaleAndSwitch (VSTGUI::CDrawContext& context);
+	/** Whether the choices' button and Freeze show: with the spectrum, when there is one. */
+	bool showsControls () const { return shown && isAnalyzerAvailable (); }
+	/** The menu's entries: each choice's heading and options, the one in force checked. */
+	std::vector<VSTGUI::ParameterMenuItem> choicesMenuItems ();
+	/** Lets go of the menu's list (the frame owns it too) and tells the menu it is gone. */
+	void releaseMenuList ();
 
 	std::shared_ptr<AnalyzerFeed> feed;
+	std::string settingsPath;
+	AnalyzerChoices choices;
+	VSTGUI::EditorMenu menu;
+	VSTGUI::EditorMenu::MenuMaker menuMaker;
+	VSTGUI::COptionMenu* menuList = nullptr;  // the menu's list, remembered while known
 	bool shown = true;
 	bool viewing = false;
 	Layer overlay;

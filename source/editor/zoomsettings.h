@@ -1,7 +1,6 @@
 // The editor's zoom: the factors offered and, on Linux, where hosts give no content scale, the
-// default from the display's Xft.dpi and the user's choice in a small settings file,
-// $XDG_CONFIG_HOME/kv-quill/editor.conf (or ~/.config/kv-quill/editor.conf) holding "zoom=150".
-// An editor-only setting: no parameter, no state.
+// default from the display's Xft.dpi and the user's choice, the "zoom=150" entry of the editor's
+// settings file (editorsettings.h). An editor-only setting: no parameter, no state.
 #pragma once
 
 #include <array>
@@ -19,18 +18,11 @@ double zoomForDpi (double dpi);
 /** The index in kZoomFactors of the factor nearest to zoom. */
 size_t nearestZoomIndex (double zoom);
 
-/** The settings file for the given environment values (either may be null); an
-    XDG_CONFIG_HOME that is not an absolute path is ignored, as the XDG rules say. Empty when
-    neither gives a place. */
-std::string zoomSettingsPath (const char* xdgConfigHome, const char* home);
-/** The same for this process's environment; empty on Windows, where nothing is saved. */
-std::string zoomSettingsPath ();
-
-/** The zoom saved in the file: empty when the file is missing, unreadable, too long or holds
-    anything but a "zoom=" line with one of the offered percentages. */
+/** The zoom saved in the settings file: empty when the file is missing, unreadable, too long
+    or holds no single "zoom=" line with one of the offered percentages. */
 std::optional<double> readZoomSetting (const std::string& path);
-/** Saves the zoom (one of the offered factors), making the folder when needed; the file is
-    replaced whole, so a reader never sees half of it. False when it could not be written. */
+/** Saves the zoom (one of the offered factors) with the file's other settings as they are.
+    False when it could not be written. */
 bool writeZoomSetting (const std::string& path, double zoom);
 
 } // namespace kv

@@ -5,8 +5,10 @@
 // "match", the Match panel open after it learned the noise as the source and the noise through
 // demo settings as the reference, and matched them. With --preset NAME the factory preset is
 // loaded from the menu first and Level moved a step, so that the header shows a modified preset
-// and something to undo.
+// and something to undo. With --choices the analyzer's choices menu is open. The editor's
+// settings are the defaults, never the user's.
 #include "controller/plugcontroller.h"
+#include "editor/kvanalyzerdisplay.h"
 #include "editor/kvmatchpanel.h"
 #include "engine/eqengine.h"
 #include "params/parameters.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,21 +90,22 @@ void click (VSTGUI::CFrame& frame, kv::KvMatchPanel& panel, kv::KvMatchPanel::Pa
 	frame.onMouseUp (where, VSTGUI::CButtonState (VSTGUI::kLButton));
 }
 
-kv::KvMatchPanel* findPanel (VSTGUI::CView* view)
+template <typename View>
+View* findView (VSTGUI::CView* view)
 {
-	if (auto* panel = dynamic_cast<kv::KvMatchPanel*> (view))
-		return panel;
+	if (auto* found = dynamic_cast<View*> (view))
+		return found;
 	if (auto* container = dynamic_cast<VSTGUI::CViewContainer*> (view))
 		for (uint32_t i = 0; i < container->getNbViews (); ++i)
-			if (kv::KvMatchPanel* panel = findPanel (container->getView (i)))
-				return panel;
+			if (View* found = findView<View> (container->getView (i)))
+				return found;
 	return nullptr;
 }
 
 /** Opens the Match panel, learns the source and the reference, and applies the fit. */
 bool learnAndMatch (kv::PlugProcessor& processor, kv::PlugController& controller, VSTGUI::CFrame& frame)
 {
-	kv::KvMatchPanel* panel = findPanel (&frame);
+	kv::KvMatchPanel* panel = findView<kv::KvMatchPanel> (&frame);
 	if (!panel)
 		return false;
 	kvhost::TestSignal signal (kRate, 3.0 * 2.5 * kSecondsPlayed);
@@ -158,6 +162,9 @@ bool loadAndTouch (kv::PlugController& controller, VSTGUI::VST3Editor& editor, c
 
 int main (int argc, char** argv)
 {
+	const bool choices = argc >= 4 && std::string (argv[argc - 1]) == "--choices";
+	if (choices)
+		--argc;
 	std::string preset;
 	if (argc >= 5 && std::string (argv[argc - 2]) == "--preset")
 	{
@@ -175,10 +182,15 @@ int main (int argc, char** argv)
 	}
 	if ((argc != 3 && argc != 8 && !match) || !(zoom >= 1.0 && zoom <= 4.0))
 	{
-		std::fprintf (stderr, "usage: %s RESOURCE_FOLDER OUTPUT.png [ZOOM LEFT TOP WIDTH HEIGHT | match] [--preset NAME]\n", argv[0]);
+		std::fprintf (stderr, "usage: %s RESOURCE_FOLDER OUTPUT.png [ZOOM LEFT TOP WIDTH HEIGHT | match] [--preset NAME] [--choices]\n", argv[0]);
 		return 2;
 	}
 	VSTGUI::getPlatformFactory ().setResourceBasePath (argv[1]);
+#if !defined(_WIN32)
+	const std::filesystem::path configHome = std::filesystem::temp_directory_path () / "kv-render-editor-config";
+	std::filesystem::remove_all (configHome);
+	setenv ("XDG_CONFIG_HOME", configHome.c_str (), 1);
+#endif
 
 	Vst::HostApplication host;
 	auto processor = owned (new kv::PlugProcessor);
@@ -220,6 +232,12 @@ int main (int argc, char** argv)
 	{
 		kvhost::TestSignal signal (kRate, 3.0 * kSecondsPlayed);
 		play (*processor, frame, signal, kSecondsPlayed);
+	}
+	kv::KvAnalyzerDisplay* display = findView<kv::KvAnalyzerDisplay> (&frame);
+	if (choices && !(display && display->openChoicesMenu ()))
+	{
+		std::fprintf (stderr, "the analyzer's choices menu does not open\n");
+		return 1;
 	}
 	const bool written = area.isEmpty () ? frame.renderToPNG (argv[2]) : writeArea (frame, area, argv[2]);
 	editor->removed ();

@@ -3,12 +3,16 @@
 // a controller without a ring says so, and every teardown order leaves nothing dangling (the
 // AddressSanitizer run).
 #include "controller/plugcontroller.h"
+#include "editor/editorsettings.h"
 #include "editor/kvanalyzerdisplay.h"
+#include "editor/zoomsettings.h"
 
 #include "forwardingpeer.h"
 #include "processortestkit.h"
 
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/controls/coptionmenu.h"
+#include "vstgui/lib/cpixelbuffer.h"
 #include "vstgui/lib/vstguiinit.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
@@ -18,6 +22,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 namespace kv {
@@ -46,6 +54,15 @@ class AnalyzerDisplay : public ::testing::Test
 protected:
 	void SetUp () override
 	{
+#if !defined(_WIN32)
+		// The editor's settings come from a file of the test's own, never from the user's.
+		if (const char* before = std::getenv ("XDG_CONFIG_HOME"))
+			configHomeBefore = before;
+		configHome = testing::TempDir () + "kv-analyzer-display-config";
+		std::filesystem::remove_all (configHome);
+		ASSERT_TRUE (writeZoomSetting (editorSettingsPath (configHome.c_str (), nullptr), 1.0));
+		setenv ("XDG_CONFIG_HOME", configHome.c_str (), 1);
+#endif
 		getPlatformFactory ().setResourceBasePath (KV_RESOURCE_DIR);
 		processor->initialize (host.get ());
 		controller->initialize (host.get ());
@@ -67,6 +84,14 @@ protected:
 		}
 		if (controller)
 			controller->terminate ();
+#if !defined(_WIN32)
+		// The tests that follow read the settings they had, not the choices made here.
+		std::filesystem::remove_all (configHome);
+		if (configHomeBefore)
+			setenv ("XDG_CONFIG_HOME", configHomeBefore->c_str (), 1);
+		else
+			unsetenv ("XDG_CONFIG_HOME");
+#endif
 	}
 
 	void openEditor ()
@@ -117,11 +142,48 @@ protected:
 		return loudest;
 	}
 
-	void clickSwitch ()
+	void click (const CRect& area)
 	{
-		CPoint where = display->translateToFrame (display->switchRect ().getCenter ());
+		CPoint where = display->translateToFrame (area.getCenter ());
 		editor->getFrame ()->onMouseDown (where, CButtonState (kLButton));
 		editor->getFrame ()->onMouseUp (where, CButtonState (kLButton));
+	}
+	void clickSwitch () { click (display->switchRect ()); }
+
+	/** Opens the choices' menu with a click on its button and picks the entry with the title. */
+	void chooseFromMenu (const std::string& title)
+	{
+		click (display->choicesButtonRect ());
+		COptionMenu* menu = nullptr;
+		CFrame* frame = editor->getFrame ();
+		for (uint32_t i = 0; i < frame->getNbViews (); ++i)
+			if (auto* candidate = dynamic_cast<COptionMenu*> (frame->getView (i)); candidate && candidate->isPopupOpen ())
+				menu = candidate;
+		ASSERT_NE (menu, nullptr) << "the button opens the menu";
+		for (int32_t index = 0; index < menu->getNbEntries (); ++index)
+			if (menu->getEntry (index).getTitle () == title)
+			{
+				CPoint where = menu->getEntryRect (index).getCenter ();
+				frame->onMouseDown (where, CButtonState (kLButton));
+				frame->onMouseUp (where, CButtonState (kLButton));
+				return;
+			}
+		ADD_FAILURE () << "no entry " << title;
+	}
+
+	/** The plot's pixels below the corner's rows and left of the scale's texts, as drawn last. */
+	std::vector<uint32_t> plotPixels ()
+	{
+		editor->getFrame ()->render ();
+		const ResponseAxes& axes = display->getAxes ();
+		const CPoint topLeft = display->translateToFrame (CPoint (axes.left + 1., axes.top + 45.));
+		const CPoint bottomRight = display->translateToFrame (CPoint (axes.right - 45., axes.bottom - 1.));
+		const PixelBuffer& pixels = editor->getFrame ()->getPixelBuffer ();
+		std::vector<uint32_t> area;
+		for (int y = int (topLeft.y); y < int (bottomRight.y); ++y)
+			for (int x = int (topLeft.x); x < int (bottomRight.x); ++x)
+				area.push_back (pixels.getPixel (x, y));
+		return area;
 	}
 
 	// Messages need a host context to be allocated.
@@ -134,7 +196,17 @@ protected:
 	KvAnalyzerDisplay* display = nullptr;
 	ProcessBuffers buffers {Vst::kSample32, kBlock};
 	int64_t phase = 0;
+	std::string configHome;
+	std::optional<std::string> configHomeBefore;
 };
+
+size_t differingPixels (const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+	size_t count = 0;
+	for (size_t i = 0; i < std::min (a.size (), b.size ()); ++i)
+		count += a[i] != b[i] ? 1 : 0;
+	return count;
+}
 
 TEST_F (AnalyzerDisplay, TicksDrawTheToneAtItsColumn)
 {
@@ -240,6 +312,79 @@ TEST_F (AnalyzerDisplay, ControllerReleasedFirst)
 	EXPECT_GT (display->outputLevelAt (loudestColumn ()), -60.0f);
 	closeEditor ();
 	play (1000.0, 0.05);
+}
+
+TEST_F (AnalyzerDisplay, FreezeHoldsThePictureWhileTheToneMoves)
+{
+	play (1000.0, 0.5);
+	editor->getFrame ()->render ();
+	const int held = loudestColumn ();
+	const float heldDb = display->outputLevelAt (held);
+	click (display->freezeRect ());
+	EXPECT_TRUE (display->isFrozen ());
+	play (4000.0, 1.0);
+	editor->getFrame ()->render ();
+	EXPECT_EQ (loudestColumn (), held);
+	EXPECT_EQ (display->outputLevelAt (held), heldDb) << "a frozen picture neither falls nor rises";
+
+	click (display->freezeRect ());
+	EXPECT_FALSE (display->isFrozen ());
+	play (4000.0, 0.5);
+	editor->getFrame ()->render ();
+	EXPECT_NEAR (display->getAxes ().left + loudestColumn () + 0.5, display->getAxes ().xForHz (4000.0), 3.0);
+}
+
+TEST_F (AnalyzerDisplay, SidesDrawWhatTheySay)
+{
+	play (1000.0, 0.5);
+	click (display->freezeRect ());  // one picture for every render below
+	auto drawnWith = [&] (AnalyzerSides sides) {
+		AnalyzerChoices choices = display->analyzerChoices ();
+		choices.sides = sides;
+		display->setAnalyzerChoices (choices);
+		return plotPixels ();
+	};
+	const std::vector<uint32_t> both = drawnWith (AnalyzerSides::both);
+	const std::vector<uint32_t> input = drawnWith (AnalyzerSides::input);
+	const std::vector<uint32_t> output = drawnWith (AnalyzerSides::output);
+	display->setAnalyzerShown (false);
+	const std::vector<uint32_t> none = plotPixels ();
+	// The output's fill covers far more than the input's line; both is each of them.
+	EXPECT_GT (differingPixels (input, none), 0u) << "the input's line";
+	EXPECT_GT (differingPixels (output, none), 5 * differingPixels (input, none)) << "the output's fill";
+	EXPECT_GT (differingPixels (both, output), 0u) << "both: the line over the fill";
+	EXPECT_GT (differingPixels (both, input), differingPixels (input, none)) << "both: the fill";
+}
+
+TEST_F (AnalyzerDisplay, ChoicesSurviveReopeningTheEditor)
+{
+#if defined(_WIN32)
+	GTEST_SKIP () << "nothing is saved on Windows";
+#else
+	// A file as earlier versions wrote it: the zoom alone.
+	std::ofstream (editorSettingsPath (), std::ios::binary | std::ios::trunc) << "zoom=100\n";
+	closeEditor ();
+	openEditor ();
+	EXPECT_TRUE (display->analyzerChoices () == AnalyzerChoices ());
+	chooseFromMenu ("Fast (60 dB/s)");
+	chooseFromMenu ("High (sharp)");
+	chooseFromMenu ("4.5 dB/oct");
+	chooseFromMenu ("Output");
+	EXPECT_EQ (display->analyzerNote (), "tilt +4.5 dB/oct") << "the legend follows the tilt";
+
+	closeEditor ();
+	openEditor ();
+	const AnalyzerChoices& reopened = display->analyzerChoices ();
+	EXPECT_EQ (reopened.speed, AnalyzerSpeed::fast);
+	EXPECT_EQ (reopened.resolution, AnalyzerResolution::high);
+	EXPECT_EQ (reopened.tilt, AnalyzerTilt::steep);
+	EXPECT_EQ (reopened.sides, AnalyzerSides::output);
+	EXPECT_EQ (display->analyzerNote (), "tilt +4.5 dB/oct");
+	EXPECT_EQ (controller->getAnalyzerFeed ()->analyzer ().fftSize (), 8192u) << "the analysis took them too";
+	EXPECT_EQ (readZoomSetting (editorSettingsPath ()), 1.0) << "the zoom stays as it was";
+	chooseFromMenu ("0 dB/oct (white noise flat)");
+	EXPECT_EQ (display->analyzerNote (), "no tilt");
+#endif
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "editor/kvresponsedisplay.h"
 #include "editor/wheelsteps.h"
 #include "editor/zoomfit.h"
+#include "editor/editorsettings.h"
 #include "editor/zoomsettings.h"
 #include "params/parameters.h"
 
@@ -188,7 +189,7 @@ protected:
 		// The zoom comes from a settings file that says 100 %, never from the user's own, and no
 		// screen limits it.
 		configHome = testing::TempDir () + "kv-editor-input-config";
-		ASSERT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (configHome.c_str (), nullptr), 1.0));
+		ASSERT_TRUE (kv::writeZoomSetting (kv::editorSettingsPath (configHome.c_str (), nullptr), 1.0));
 		setenv ("XDG_CONFIG_HOME", configHome.c_str (), 1);
 		if (const char* display = std::getenv ("DISPLAY"))
 			displayBefore = display;
@@ -745,7 +746,7 @@ TEST_F (EditorInput, EachZoomResizesThroughTheHostAndDrawsAtThatScale)
 		EXPECT_EQ (selector->getSelectedSegment (), static_cast<int32_t> (index));
 #if !defined(_WIN32)
 		// The choice is remembered for the next editor.
-		EXPECT_EQ (kv::readZoomSetting (kv::zoomSettingsPath ()), zoom);
+		EXPECT_EQ (kv::readZoomSetting (kv::editorSettingsPath ()), zoom);
 #endif
 	}
 	// Pixel for pixel what a fresh editor renders at the same scale.
@@ -883,12 +884,12 @@ TEST (ZoomSettings, TheLargestZoomThatFitsTheScreen)
 
 TEST (ZoomSettings, PathFollowsTheXdgRules)
 {
-	EXPECT_EQ (kv::zoomSettingsPath ("/cfg", "/home/u"), "/cfg/kv-quill/editor.conf");
-	EXPECT_EQ (kv::zoomSettingsPath (nullptr, "/home/u"), "/home/u/.config/kv-quill/editor.conf");
-	EXPECT_EQ (kv::zoomSettingsPath ("relative", "/home/u"), "/home/u/.config/kv-quill/editor.conf");
-	EXPECT_EQ (kv::zoomSettingsPath ("", "/home/u"), "/home/u/.config/kv-quill/editor.conf");
-	EXPECT_EQ (kv::zoomSettingsPath (nullptr, nullptr), "");
-	EXPECT_EQ (kv::zoomSettingsPath (nullptr, "relative"), "");
+	EXPECT_EQ (kv::editorSettingsPath ("/cfg", "/home/u"), "/cfg/kv-quill/editor.conf");
+	EXPECT_EQ (kv::editorSettingsPath (nullptr, "/home/u"), "/home/u/.config/kv-quill/editor.conf");
+	EXPECT_EQ (kv::editorSettingsPath ("relative", "/home/u"), "/home/u/.config/kv-quill/editor.conf");
+	EXPECT_EQ (kv::editorSettingsPath ("", "/home/u"), "/home/u/.config/kv-quill/editor.conf");
+	EXPECT_EQ (kv::editorSettingsPath (nullptr, nullptr), "");
+	EXPECT_EQ (kv::editorSettingsPath (nullptr, "relative"), "");
 }
 
 TEST (ZoomSettings, BadFilesMeanTheDefault)

@@ -7,6 +7,7 @@
 #include "editor/kvanalyzerdisplay.h"
 #include "editor/kvpresetbar.h"
 #include "editor/kvpresetnotice.h"
+#include "editor/editorsettings.h"
 #include "editor/zoomsettings.h"
 #include "params/parameters.h"
 #include "presets/presetfile.h"
@@ -69,7 +70,7 @@ protected:
 #if !defined(_WIN32)
 		// The zoom comes from a settings file that says 100 %, never from the user's own.
 		const std::string configHome = (folder / "config").string ();
-		ASSERT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (configHome.c_str (), nullptr), 1.0));
+		ASSERT_TRUE (kv::writeZoomSetting (kv::editorSettingsPath (configHome.c_str (), nullptr), 1.0));
 		setenv ("XDG_CONFIG_HOME", configHome.c_str (), 1);
 #endif
 		getPlatformFactory ().setResourceBasePath (KV_RESOURCE_DIR);

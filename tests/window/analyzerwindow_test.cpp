@@ -75,7 +75,7 @@ class AnalyzerWindowTest : public testing::TestWithParam<HostUnderTest>
 {
 protected:
 	/** Screenshots until the peak stands at the frequency's column (the tone's earlier peak
-	    falls at 20 dB/s); returns the last peak column. */
+	    falls at the default 30 dB/s); returns the last peak column. */
 	double awaitPeakAt (EditorWindowSession& session, double hz, const std::string& name)
 	{
 		const PixelBuffer& silent = reference.render ();
@@ -131,7 +131,7 @@ TEST_P (AnalyzerWindowTest, HostThatNeverConnectsShowsAnalyzerUnavailable)
 TEST_P (AnalyzerWindowTest, HoldingAListenButtonPlaysTheBandPassAndLettingGoTheEqualiser)
 {
 	// A 3 kHz tone; MF2's band-pass at 1 kHz, Q 4, takes it down by about 20 dB, which the
-	// analyzer shows as a lower peak (it falls at 20 dB/s and rises at once).
+	// analyzer shows as a lower peak (it falls at the default 30 dB/s and rises at once).
 	ASSERT_TRUE (reference.isOpen ());
 	ASSERT_TRUE (reference.set ("Freq_MF2=1k"));
 	ASSERT_TRUE (reference.set ("Q_MF2=4"));

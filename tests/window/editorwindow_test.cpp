@@ -6,6 +6,7 @@
 #include "hostsundertest.h"
 #include "referenceeditor.h"
 
+#include "editor/editorsettings.h"
 #include "editor/zoomsettings.h"
 
 #include <gtest/gtest.h>
@@ -362,14 +363,14 @@ TEST_P (EditorWindowTest, TheZoomSwitchResizesTheWindowAndDrawsAtThatScale)
 	if (GetParam ().reportsRunLoop)
 	{
 		// Saved by the host's editor, before the reference below saves the same.
-		EXPECT_EQ (kv::readZoomSetting (kv::zoomSettingsPath ()), zoom);
+		EXPECT_EQ (kv::readZoomSetting (kv::editorSettingsPath ()), zoom);
 	}
 	// The same click on the reference zooms it alike.
 	reference.frame ().onMouseDown (segment, CButtonState (kLButton));
 	reference.frame ().onMouseUp (segment, CButtonState (kLButton));
 	ASSERT_EQ (reference.frame ().getScaleFactor (), zoom);
 	// The reference (a Linux editor) saved its choice too: the tests that follow start at 100 %.
-	EXPECT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 1.0));
+	EXPECT_TRUE (kv::writeZoomSetting (kv::editorSettingsPath (), 1.0));
 	const PixelBuffer& expected = reference.render ();
 	EXPECT_EQ (shown.getWidth (), expected.getWidth ());
 	EXPECT_EQ (shown.getHeight (), expected.getHeight ());
@@ -426,13 +427,13 @@ TEST_P (EditorWindowTest, OpensAtTheLargestZoomThatFitsTheScreen)
 		GTEST_SKIP () << "no expectation for a screen of " << screen->first << " x " << screen->second;
 	std::vector<std::string> options;
 	if (GetParam ().reportsRunLoop)
-		ASSERT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 2.0));
+		ASSERT_TRUE (kv::writeZoomSetting (kv::editorSettingsPath (), 2.0));
 	else
 		options = {"--scale", "2"};
 	EditorWindowSession session (GetParam (), options);
 	const bool opened = session.awaitOpened ();
 	if (GetParam ().reportsRunLoop)
-		EXPECT_TRUE (kv::writeZoomSetting (kv::zoomSettingsPath (), 1.0));
+		EXPECT_TRUE (kv::writeZoomSetting (kv::editorSettingsPath (), 1.0));
 	ASSERT_TRUE (opened);
 	const CRect units = reference.frame ().getViewSize ();
 	EXPECT_EQ (session.size.x, std::round (units.getWidth () * expected->zoom));

@@ -31,7 +31,7 @@ bool EditorMenu::popup (CFrame& frame, const CPoint& where, std::vector<Paramete
 	items = std::move (entries);
 	menu->removeAllEntry ();
 	for (const ParameterMenuItem& item : items)
-		menu->addEntry (item.title, item.action ? CMenuItem::kNoFlags : CMenuItem::kDisabled);
+		menu->addEntry (item.title, item.flags | (item.action ? CMenuItem::kNoFlags : CMenuItem::kDisabled));
 	return menu->popup ();
 }
 

@@ -5,17 +5,20 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace VSTGUI {
 
-/** An item of the editor's in a parameter's menu: its title (UTF-8) and what choosing it does. */
+/** An item of the editor's in a parameter's menu: its title (UTF-8) and what choosing it does;
+    in the editor's own menu also whether it is a heading or checked (CMenuItem's flags). */
 struct ParameterMenuItem
 {
 	std::string title;
 	std::function<void ()> action;
+	int32_t flags = 0;
 };
 
 struct ParameterMenuActions

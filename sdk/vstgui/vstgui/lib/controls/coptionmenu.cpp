@@ -70,6 +70,8 @@ public:
 			}
 			context->setFontColor (item.isEnabled () ? menu->fontColor : menu->dimColor);
 			CRect text = area;
+			if (item.isChecked ())
+				context->drawString ("\u2713", CRect (text.left + 3., text.top, text.left + 16., text.bottom), kLeftText);
 			text.left += item.isTitle () ? 6. : 16.;
 			context->drawString (item.getTitle (), text, kLeftText);
 		}

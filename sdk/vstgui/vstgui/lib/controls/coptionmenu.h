@@ -2,7 +2,7 @@
 // entries over the frame, under the button. A click on an entry closes the list, sets the
 // button's value to the entry's index and tells the listener (getLastResult() holds the index);
 // a click elsewhere or Escape closes it with no choice. Titles (headings) and disabled entries
-// cannot be chosen; a list taller than the frame scrolls with the wheel.
+// cannot be chosen; a checked entry shows a check mark; a list taller than the frame scrolls with the wheel.
 #pragma once
 
 #include "vstgui/lib/ccolor.h"
@@ -23,12 +23,14 @@ public:
 		kDisabled = 1 << 0,
 		kTitle = 1 << 1,
 		kSeparator = 1 << 2,
+		kChecked = 1 << 3,  // a check mark before the title: the choice in force
 	};
 	CMenuItem (std::string title, int32_t flags = kNoFlags) : title (std::move (title)), flags (flags) {}
 
 	const std::string& getTitle () const { return title; }
 	bool isTitle () const { return (flags & kTitle) != 0; }
 	bool isSeparator () const { return (flags & kSeparator) != 0; }
+	bool isChecked () const { return (flags & kChecked) != 0; }
 	bool isEnabled () const { return (flags & (kDisabled | kTitle | kSeparator)) == 0; }
 
 private:
