@@ -286,7 +286,14 @@ VSTGUI::IController* PlugController::createSubController (VSTGUI::UTF8StringPtr 
                                                           VSTGUI::VST3Editor* editor)
 {
 	if (name && std::strcmp (name, "ZoomController") == 0)
+	{
+#if defined(_WIN32)
+		// The host's content scale starts every editor there: the choice is not saved.
+		return new (std::nothrow) ZoomController (editor, {});
+#else
 		return new (std::nothrow) ZoomController (editor, editorSettingsPath ());
+#endif
+	}
 	if (name && std::strcmp (name, "EditHistory") == 0)
 		return new (std::nothrow) EditHistoryController (*this);
 	if (!name || std::strcmp (name, "AboutController") != 0)

@@ -87,8 +87,10 @@ std::string editorSettingsPath (const char* xdgConfigHome, const char* home)
 std::string editorSettingsPath ()
 {
 #if defined(_WIN32)
-	// The host's content scale is the default of every editor there: nothing is saved.
-	return {};
+	const std::string appData = roamingAppDataFolder ();
+	if (appData.empty ())
+		return {};
+	return appData + "\\" + kFolder + "\\" + kFileName;
 #else
 	return editorSettingsPath (std::getenv ("XDG_CONFIG_HOME"), std::getenv ("HOME"));
 #endif

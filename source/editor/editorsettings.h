@@ -1,5 +1,6 @@
 // The editor's settings kept per user, in one small file of "key=value" lines:
-// $XDG_CONFIG_HOME/kv-quill/editor.conf (or ~/.config/kv-quill/editor.conf), e.g.
+// $XDG_CONFIG_HOME/kv-quill/editor.conf (or ~/.config/kv-quill/editor.conf; on Windows
+// %APPDATA%\kv-quill\editor.conf, where the zoom is the host's and not written), e.g.
 //   zoom=150
 //   analyzer-speed=medium
 //   analyzer-resolution=high
@@ -28,7 +29,8 @@ struct EditorSettings
     XDG_CONFIG_HOME that is not an absolute path is ignored, as the XDG rules say. Empty when
     neither gives a place. */
 std::string editorSettingsPath (const char* xdgConfigHome, const char* home);
-/** The same for this process's environment; empty on Windows, where nothing is saved. */
+/** The same for this process's environment; on Windows %APPDATA%\kv-quill\editor.conf (empty
+    when Windows names no such folder). */
 std::string editorSettingsPath ();
 
 /** The settings in the file: the defaults when it is missing, unreadable or too long. */

@@ -43,6 +43,13 @@ std::string knownFolder (REFKNOWNFOLDERID id)
 
 } // namespace
 
+#if defined(_WIN32)
+std::string roamingAppDataFolder ()
+{
+	return knownFolder (FOLDERID_RoamingAppData);
+}
+#endif
+
 std::string pathInFolder (const std::string& folder, const std::string& fileName)
 {
 #if defined(_WIN32)

@@ -22,6 +22,12 @@ std::vector<PresetFolder> platformPresetFolders ();
 /** Linux: the folders for a home folder (empty: none) and the two system prefixes. */
 std::vector<PresetFolder> linuxPresetFolders (const std::string& home);
 
+#if defined(_WIN32)
+/** The user's roaming application data folder (UTF-8), where per-user settings live; empty when
+    Windows names none. */
+std::string roamingAppDataFolder ();
+#endif
+
 /** The file name's path in the folder. */
 std::string pathInFolder (const std::string& folder, const std::string& fileName);
 

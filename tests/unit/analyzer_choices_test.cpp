@@ -257,5 +257,25 @@ TEST_F (EditorSettingsFile, ZoomAndAnalyzerChoicesKeepEachOther)
 	EXPECT_EQ (readZoomSetting (path), std::nullopt);
 }
 
+#if defined(_WIN32)
+// Windows keeps the file in the user's roaming application data, whose kv-quill folder a first
+// save makes; the zoom there is the host's, so a save of the choices writes none.
+TEST (EditorSettingsFileOnWindows, ChoicesSurviveInTheUsersApplicationData)
+{
+	const std::string path = editorSettingsPath ();
+	ASSERT_FALSE (path.empty ());
+	const std::filesystem::path folder = std::filesystem::u8path (path).parent_path ();
+	std::filesystem::remove_all (folder);
+	EditorSettings settings;
+	settings.analyzer.speed = AnalyzerSpeed::slow;
+	settings.analyzer.sides = AnalyzerSides::output;
+	ASSERT_TRUE (writeEditorSettings (path, settings));
+	const EditorSettings read = readEditorSettings (editorSettingsPath ());
+	EXPECT_TRUE (read.analyzer == settings.analyzer);
+	EXPECT_EQ (read.zoom, std::nullopt);
+	std::filesystem::remove_all (folder);
+}
+#endif
+
 } // namespace
 } // namespace kv
