@@ -7,12 +7,14 @@ namespace kv {
 namespace {
 
 constexpr size_t kChunkFrames = 4096;
+constexpr size_t kLevelChunk = 256;
 
 } // namespace
 
 AnalyzerFeed::AnalyzerFeed ()
 : inputChunk (kChunkFrames)
 , outputChunk (kChunkFrames)
+, levelChunk (kLevelChunk)
 {
 	spectrum.configure (48000.0);
 }
@@ -60,6 +62,17 @@ void AnalyzerFeed::setInputLearner (InputLearner* newLearner)
 	learner = newLearner;
 }
 
+void AnalyzerFeed::setLevelWatcher (LevelWatcher* newWatcher)
+{
+	if (newWatcher == watcher)
+		return;
+	if (newWatcher && !watcher)
+		addViewer ();
+	else if (!newWatcher)
+		removeViewer ();
+	watcher = newWatcher;
+}
+
 bool AnalyzerFeed::update ()
 {
 	if (!ring || viewers == 0)
@@ -82,6 +95,20 @@ bool AnalyzerFeed::update ()
 		spectrum.feed (inputChunk.data (), outputChunk.data (), count);
 		if (learner)
 			learner->learnInput (inputChunk.data (), count, spectrum.sampleRate ());
+		if (watcher)
+			watcher->watchAudio (inputChunk.data (), outputChunk.data (), count, spectrum.sampleRate ());
+		budget -= count;
+	}
+	// The queue is emptied whether or not anyone watches, so that a watcher that comes later
+	// starts with what is new.
+	for (size_t budget = BlockLevelQueue::kCapacity; budget > 0;)
+	{
+		const size_t count = ring->levels ().pop (levelChunk.data (), std::min (budget, kLevelChunk));
+		if (count == 0)
+			break;
+		if (watcher)
+			for (size_t i = 0; i < count; ++i)
+				watcher->watchLevels (levelChunk[i], spectrum.sampleRate ());
 		budget -= count;
 	}
 	return spectrum.frames () != before;
