@@ -87,12 +87,16 @@ bool AnalyzerFeed::update ()
 	// bounce) keeps the writer ahead of the reader, and reading until the ring is empty would
 	// hold the editor's thread for as long as the render runs.
 	const size_t before = spectrum.frames ();
+	const bool displaying = hasDisplay ();
 	for (size_t budget = AnalysisRing::kCapacity; budget > 0;)
 	{
 		const size_t count = ring->read (inputChunk.data (), outputChunk.data (), std::min (budget, kChunkFrames));
 		if (count == 0)
 			break;
-		spectrum.feed (inputChunk.data (), outputChunk.data (), count);
+		// Without an open display nobody looks at the spectrum: the learner and the watcher
+		// take the audio without it.
+		if (displaying)
+			spectrum.feed (inputChunk.data (), outputChunk.data (), count);
 		if (learner)
 			learner->learnInput (inputChunk.data (), count, spectrum.sampleRate ());
 		if (watcher)

@@ -60,8 +60,8 @@ public:
 	    the learner or the watcher. */
 	bool hasDisplay () const { return viewers > (learner ? 1 : 0) + (watcher ? 1 : 0); }
 
-	/** Moves what the ring holds into the analysis, at most a ring's worth per call; true when
-	    a new analysis ran. A new rate re-sizes
+	/** Moves what the ring holds into the analysis (while a display is open) and to the learner
+	    and the watcher, at most a ring's worth per call; true when a new analysis ran. A new rate re-sizes
 	    the analysis and starts it from silence, with nothing of the old rate in it. */
 	bool update ();
 	const SpectrumAnalyzer& analyzer () const { return spectrum; }

@@ -151,18 +151,19 @@ TEST_F (AnalyzerDisplay, TicksDrawTheToneAtItsColumn)
 	}
 }
 
-TEST_F (AnalyzerDisplay, SwitchHidesTheSpectrumAndTheProcessorStopsCopying)
+TEST_F (AnalyzerDisplay, SwitchHidesTheSpectrumAndItsAnalysisStops)
 {
 	clickSwitch ();
 	EXPECT_FALSE (display->isAnalyzerShown ());
 	EXPECT_EQ (display->analyzerNote (), "");
 	const std::shared_ptr<AnalyzerFeed> feed = controller->getAnalyzerFeed ();
+	EXPECT_FALSE (feed->hasDisplay ());
 	const size_t analysed = feed->analyzer ().frames ();
 	play (1000.0, 0.3);
-	EXPECT_EQ (feed->analyzer ().frames (), analysed) << "read while hidden";
-	feed->addViewer ();
-	EXPECT_FALSE (feed->update ()) << "the processor copied while no display read";
-	feed->removeViewer ();
+	EXPECT_EQ (feed->analyzer ().frames (), analysed) << "analysed while hidden";
+	// The level meters still read the processor's audio.
+	EXPECT_LT (controller->getLevelWatch ().reading (LevelWatch::input).peakDb, 0.0);
+	EXPECT_GT (controller->getLevelWatch ().reading (LevelWatch::input).peakDb, -60.0);
 
 	clickSwitch ();
 	EXPECT_TRUE (display->isAnalyzerShown ());
