@@ -1,7 +1,8 @@
 #!/bin/sh
 # The plug-in's rooms and the rooms each may include ("sdk" stands for the VST3 SDK's folders,
 # "toolkit" for the editor toolkit, "eigen" for Eigen's headers, "ebur128" for libebur128's).
-# Dependencies point one way: a room includes only itself and the rooms listed for it. Usage: check_includes.sh <source folder>
+# Dependencies point one way: a room includes only itself and the rooms listed for it.
+# Usage: check_includes.sh <source folder>
 set -eu
 source_dir=$1
 
