@@ -8,6 +8,7 @@
 #include "analyzer/analysisring.h"
 #include "analyzer/spectrumanalyzer.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
 	    the analysis and starts it from silence, with nothing of the old rate in it. */
 	bool update ();
 	const SpectrumAnalyzer& analyzer () const { return spectrum; }
+	/** When update last ran. */
+	std::chrono::steady_clock::time_point lastUpdate () const { return lastUpdateTime; }
 
 private:
 	std::shared_ptr<AnalysisRing> ring;
@@ -74,6 +77,7 @@ private:
 	std::vector<BlockLevels> levelChunk;
 	InputLearner* learner = nullptr;
 	LevelWatcher* watcher = nullptr;
+	std::chrono::steady_clock::time_point lastUpdateTime;
 	int viewers = 0;
 };
 

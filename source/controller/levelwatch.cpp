@@ -1,6 +1,7 @@
 #include "controller/levelwatch.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace kv {
 
@@ -14,37 +15,41 @@ LevelWatch::LevelWatch (std::shared_ptr<AnalyzerFeed> feed) : feed (std::move (f
 
 LevelWatch::~LevelWatch ()
 {
-	stop ();
+	if (viewers > 0)
+		feed->setLevelWatcher (nullptr);
 }
 
 void LevelWatch::start ()
 {
-	if (watching || !feed)
+	if (!feed || viewers++ > 0)
 		return;
 	for (auto& side : meters)
 		for (MeterBallistics& meter : side)
 			meter.restart ();
 	for (RecentLoudness& side : recent)
 		side.clear ();
+	lastTick.reset ();
 	feed->setLevelWatcher (this);
-	watching = true;
 }
 
 void LevelWatch::stop ()
 {
-	if (!watching)
+	if (viewers == 0 || --viewers > 0)
 		return;
 	feed->setLevelWatcher (nullptr);
-	watching = false;
 }
 
-void LevelWatch::tick (double seconds)
+void LevelWatch::tick (Clock::time_point now)
 {
-	if (!watching)
+	if (viewers == 0)
 		return;
+	const double seconds = lastTick ? std::max (std::chrono::duration<double> (now - *lastTick).count (), 0.0) : 0.0;
+	lastTick = now;
 	// An open display drains the feed on its own rounds, at its own pace; draining here as
-	// well would take the new analyses from under it.
-	if (!feed->hasDisplay ())
+	// well would take the new analyses from under it. One that stopped draining (a held
+	// picture, say) leaves it to these rounds.
+	constexpr std::chrono::milliseconds kDisplayStalled {250};
+	if (!feed->hasDisplay () || Clock::now () - feed->lastUpdate () > kDisplayStalled)
 		feed->update ();
 	for (auto& side : meters)
 		for (MeterBallistics& meter : side)

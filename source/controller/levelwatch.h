@@ -8,6 +8,7 @@
 #include "analyzer/meterballistics.h"
 #include "loudness/recentloudness.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -37,17 +38,21 @@ public:
 	explicit LevelWatch (std::shared_ptr<AnalyzerFeed> feed);
 	~LevelWatch () override;
 
-	/** A meter view opened: the processor measures while one watches. The meters and the
-	    loudness start from silence; lit clip lights stay lit. */
+	using Clock = std::chrono::steady_clock;
+
+	/** A meter view opened (start) or closed (stop); the processor measures while one is
+	    open. The first one in starts the meters and the loudness from silence; lit clip
+	    lights stay lit. */
 	void start ();
 	void stop ();
-	bool isWatching () const { return watching; }
+	bool isWatching () const { return viewers > 0; }
 	/** True once the processor's ring arrived. */
 	bool isAvailable () const { return feed && feed->isAvailable (); }
 
-	/** The editor's round, seconds after the last: drains the feed (unless an open spectrum
-	    display's rounds do) and moves the bars and holds on. */
-	void tick (double seconds);
+	/** An editor's round at the time now: drains the feed (unless an open spectrum display's
+	    rounds do) and moves the bars and holds on by the time since the last round, whichever
+	    view's it was. */
+	void tick (Clock::time_point now);
 	Reading reading (Side side) const;
 	const MeterBallistics& meter (Side side, int channel) const { return meters[side][channel]; }
 	void clearClip (Side side);
@@ -64,7 +69,8 @@ private:
 	std::shared_ptr<AnalyzerFeed> feed;
 	MeterBallistics meters[2][2];  // side, channel
 	RecentLoudness recent[2];
-	bool watching = false;
+	int viewers = 0;
+	std::optional<Clock::time_point> lastTick;
 };
 
 } // namespace kv

@@ -36,11 +36,6 @@ const CColor kPeakFill {86, 140, 200, 130};
 const CColor kRmsFill {86, 140, 200, 255};
 const CColor kOverFill {226, 87, 76, 60};
 
-double secondsBetween (std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
-{
-	return std::chrono::duration<double> (to - from).count ();
-}
-
 std::string loudnessText (const std::optional<double>& lufs)
 {
 	if (!lufs)
@@ -100,7 +95,6 @@ bool KvLevelMeters::attached (CView* parent)
 	if (CFrame* frame = getFrame ())
 		frame->registerIdleView (this);
 	watch.start ();
-	lastTick = std::chrono::steady_clock::now ();
 	shown = read ();
 	return result;
 }
@@ -115,13 +109,11 @@ bool KvLevelMeters::removed (CView* parent)
 
 void KvLevelMeters::onIdle ()
 {
-	const auto now = std::chrono::steady_clock::now ();
-	watch.tick (secondsBetween (lastTick, now));
-	lastTick = now;
-	const Shown now_shown = read ();
-	if (now_shown == shown)
+	watch.tick (LevelWatch::Clock::now ());
+	const Shown nowShown = read ();
+	if (nowShown == shown)
 		return;
-	shown = now_shown;
+	shown = nowShown;
 	invalid ();
 }
 

@@ -11,7 +11,6 @@
 #include "vstgui/lib/controls/icontrollistener.h"
 #include "vstgui/lib/cviewcontainer.h"
 
-#include <chrono>
 #include <string>
 
 namespace VSTGUI {
@@ -80,7 +79,6 @@ private:
 	VSTGUI::CColor background;
 	VSTGUI::CTextButton* matchButton = nullptr;
 	Shown shown;
-	std::chrono::steady_clock::time_point lastTick;
 };
 
 } // namespace kv

@@ -1,9 +1,10 @@
 // The analyzer in the editor: the display reads the processor's ring on the frame's idle rounds and
-// draws the tone at its column, the switch hides it (and the processor then copies nothing),
-// a controller without a ring says so, and every teardown order leaves nothing dangling (the
-// AddressSanitizer run).
+// draws the tone at its column, the switch hides it (and its analysis stops), a controller
+// without a ring says so, and every teardown order leaves nothing dangling (the AddressSanitizer
+// run). The level meters beside it read the same ring: their clip light and Match level button.
 #include "controller/plugcontroller.h"
 #include "editor/kvanalyzerdisplay.h"
+#include "editor/kvlevelmeters.h"
 
 #include "forwardingpeer.h"
 #include "processortestkit.h"
@@ -29,15 +30,21 @@ using kvhost::ProcessBuffers;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int32 kBlock = 512;
 
-KvAnalyzerDisplay* findDisplay (CView* view)
+template <typename View>
+View* findView (CView* view)
 {
-	if (auto* found = dynamic_cast<KvAnalyzerDisplay*> (view))
+	if (auto* found = dynamic_cast<View*> (view))
 		return found;
 	if (auto* container = dynamic_cast<CViewContainer*> (view))
 		for (uint32_t i = 0; i < container->getNbViews (); ++i)
-			if (KvAnalyzerDisplay* found = findDisplay (container->getView (i)))
+			if (View* found = findView<View> (container->getView (i)))
 				return found;
 	return nullptr;
+}
+
+KvAnalyzerDisplay* findDisplay (CView* view)
+{
+	return findView<KvAnalyzerDisplay> (view);
 }
 
 /** A processor playing at 48 kHz, its controller connected to it, and an open headless editor. */
@@ -88,14 +95,14 @@ protected:
 	}
 
 	/** Plays a sine through the processor, running the frame's idle round as a window's timer would. */
-	void play (double hz, double seconds)
+	void play (double hz, double seconds, double amplitude = 0.25)
 	{
 		const auto blocks = static_cast<int> (seconds * 48000.0 / kBlock);
 		for (int block = 0; block < blocks; ++block)
 		{
 			for (int32 i = 0; i < kBlock; ++i)
 			{
-				const double value = 0.25 * std::sin (kTwoPi * hz * double (phase++) / 48000.0);
+				const double value = amplitude * std::sin (kTwoPi * hz * double (phase++) / 48000.0);
 				buffers.setInput (0, i, value);
 				buffers.setInput (1, i, value);
 			}
@@ -117,7 +124,12 @@ protected:
 
 	void clickSwitch ()
 	{
-		CPoint where = display->translateToFrame (display->switchRect ().getCenter ());
+		click (*display, display->switchRect ().getCenter ());
+	}
+	/** A left click at a point in the view's parent coordinates. */
+	void click (CView& view, const CPoint& point)
+	{
+		CPoint where = view.translateToFrame (point);
 		editor->getFrame ()->onMouseDown (where, CButtonState (kLButton));
 		editor->getFrame ()->onMouseUp (where, CButtonState (kLButton));
 	}
@@ -239,6 +251,41 @@ TEST_F (AnalyzerDisplay, ControllerReleasedFirst)
 	EXPECT_GT (display->outputLevelAt (loudestColumn ()), -60.0f);
 	closeEditor ();
 	play (1000.0, 0.05);
+}
+
+TEST_F (AnalyzerDisplay, MetersRedrawOnlyForSomethingNewAndHoldTheClipUntilClicked)
+{
+	auto* meters = findView<KvLevelMeters> (editor->getFrame ());
+	ASSERT_NE (meters, nullptr);
+	editor->getFrame ()->render ();
+	editor->getFrame ()->onIdle ();
+	EXPECT_TRUE (editor->getFrame ()->getDirtyRects ().empty ()) << "nothing played, nothing to draw";
+
+	processor->params.level = 1.0;  // +12 dB: a -6 dBFS sine reaches +6 dBFS
+	processor->updateCoefficients (true);
+	play (1000.0, 0.3, 0.5);
+	EXPECT_FALSE (editor->getFrame ()->getDirtyRects ().empty ());
+	editor->getFrame ()->render ();
+	EXPECT_TRUE (meters->getShown ().clipped[LevelWatch::output]);
+	EXPECT_FALSE (meters->getShown ().clipped[LevelWatch::input]);
+	EXPECT_GT (meters->getShown ().peak[LevelWatch::output], meters->getShown ().peak[LevelWatch::input]);
+
+	click (*meters, meters->clipLightRect (LevelWatch::input).getCenter ());
+	EXPECT_TRUE (meters->getShown ().clipped[LevelWatch::output]) << "the other side's light stays";
+	click (*meters, meters->clipLightRect (LevelWatch::output).getCenter ());
+	EXPECT_FALSE (meters->getShown ().clipped[LevelWatch::output]);
+	EXPECT_FALSE (controller->getLevelWatch ().reading (LevelWatch::output).clipped);
+}
+
+TEST_F (AnalyzerDisplay, MatchLevelButtonWithoutSignalSaysSoAndChangesNothing)
+{
+	auto* meters = findView<KvLevelMeters> (editor->getFrame ());
+	ASSERT_NE (meters, nullptr);
+	const double level = controller->getParamNormalized (ParamIds::kLevel);
+	click (*meters, meters->matchButtonRect ().getCenter ());
+	EXPECT_NE (controller->getPresetStatus ().message.find ("too little signal"), std::string::npos);
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), level);
+	EXPECT_FALSE (controller->canUndo ());
 }
 
 } // namespace

@@ -116,6 +116,12 @@ protected:
 	}
 
 	LevelWatch& watch () { return controller->getLevelWatch (); }
+	/** The editor's round, the time of eight blocks after the last. */
+	void tick ()
+	{
+		now += std::chrono::duration_cast<LevelWatch::Clock::duration> (std::chrono::duration<double> (kTickSeconds));
+		watch ().tick (now);
+	}
 
 	/** The processor plays what the controller's parameters say (as a host passes them on). */
 	void followController ()
@@ -148,9 +154,9 @@ protected:
 					out->push_back (buffers.output (c, i));
 				}
 			if (block % 8 == 7)
-				watch ().tick (kTickSeconds);
+				tick ();
 		}
-		watch ().tick (kTickSeconds);
+		tick ();
 	}
 
 	/** A sine at the level (dBFS peak) on both channels. */
@@ -198,6 +204,7 @@ protected:
 	IPtr<PlugController> controller = owned (new PlugController);
 	IPtr<kvtest::ForwardingPeer> peer = owned (new kvtest::ForwardingPeer (*controller));
 	kvtest::EditRecorder edits;
+	LevelWatch::Clock::time_point now = LevelWatch::Clock::now ();
 	int64_t phase = 0;
 	std::mt19937_64 random {35};
 	std::uniform_real_distribution<double> uniform {-1.0, 1.0};
