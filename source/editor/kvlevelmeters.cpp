@@ -18,18 +18,19 @@ using namespace VSTGUI;
 
 namespace {
 
+// The button right under Level's value box and as wide, then the meters and the figures.
+constexpr CCoord kButtonLeft = 4.;
+constexpr CCoord kButtonWidth = 80.;
+constexpr CCoord kButtonHeight = 18.;
 constexpr CCoord kRowHeight = 10.;
-constexpr CCoord kRowTops[2] = {2., 16.};
+constexpr CCoord kRowTops[2] = {26., 40.};
 constexpr CCoord kBarLeft = 26.;
 constexpr CCoord kLightSize = 10.;
 constexpr CCoord kLightGap = 4.;
-constexpr CCoord kScaleTop = 27.;
-constexpr CCoord kCaptionTop = 41.;
-constexpr CCoord kFiguresTop = 53.;
+constexpr CCoord kScaleTop = 51.;
+constexpr CCoord kCaptionTop = 65.;
+constexpr CCoord kFiguresTop = 77.;
 constexpr CCoord kTextHeight = 12.;
-constexpr CCoord kButtonTop = 70.;
-constexpr CCoord kButtonHeight = 20.;
-constexpr CCoord kButtonInset = 14.;
 constexpr double kScaleMarksDb[] = {-40.0, -20.0, 0.0};
 constexpr const char* kSideNames[2] = {"In", "Out"};
 const CColor kPeakFill {86, 140, 200, 130};
@@ -85,8 +86,7 @@ void KvLevelMeters::layout ()
 {
 	// The button's rectangle is in this container's own coordinates.
 	if (matchButton)
-		matchButton->setViewSize (CRect (kButtonInset, kButtonTop, getViewSize ().getWidth () - kButtonInset,
-		                                 kButtonTop + kButtonHeight));
+		matchButton->setViewSize (CRect (kButtonLeft, 0., kButtonLeft + kButtonWidth, kButtonHeight));
 }
 
 bool KvLevelMeters::attached (CView* parent)

@@ -1,6 +1,7 @@
-// The Output column's level meters (the description's custom view "LevelMeters"): the input's
-// and the output's peak bar, peak-hold mark and RMS bar in dBFS from -60 to +6, a clip light per
-// side that a click clears, the two sides' recent loudness in LUFS, and the "Match level" button.
+// The Output column's level meters (the description's custom view "LevelMeters"): the "Match
+// level" button under Level, the input's and the output's peak bar, peak-hold mark and RMS bar
+// in dBFS from -60 to +6, a clip light per side that a click on its meter clears, and the two
+// sides' recent loudness in LUFS.
 // It reads the controller's LevelWatch on the frame's idle ticks and redraws only when a bar, a
 // mark, a light or a figure it shows moved.
 #pragma once
