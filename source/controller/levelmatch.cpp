@@ -35,7 +35,7 @@ bool matchLevel (PlugController& controller, LevelWatch& watch)
 		return false;
 	}
 	const double moved = *target - levelDb;
-	char text[96];
+	char text[160];
 	if (std::fabs (moved) < kLevelMatchToleranceDb)
 	{
 		std::snprintf (text, sizeof (text), "Level already matches the input's loudness (%.1f dB)", levelDb);
@@ -47,8 +47,8 @@ bool matchLevel (PlugController& controller, LevelWatch& watch)
 	// What the output played before the move is not what it plays now.
 	watch.restartOutputLoudness ();
 	const bool limited = *target == kLevelRangeDb.min || *target == kLevelRangeDb.max;
-	std::snprintf (text, sizeof (text), "Level %+.1f dB to match the input's loudness\nnow %.1f dB%s", moved, *target,
-	               limited ? " (the end of its range)" : "");
+	std::snprintf (text, sizeof (text), "Level moved by %+.1f dB: the output is as loud as the input\nLevel now %.1f dB%s",
+	               moved, *target, limited ? " (the end of its range)" : "");
 	controller.showPresetMessage (text, false);
 	return true;
 }

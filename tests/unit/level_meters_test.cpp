@@ -298,7 +298,7 @@ TEST_F (LevelPath, MatchLevelMakesTheOutputAsLoudAsTheInputAndUndoTakesItBack)
 
 	ASSERT_TRUE (matchLevel (*controller, watch ()));
 	EXPECT_FALSE (controller->getPresetStatus ().messageIsProblem);
-	EXPECT_NE (controller->getPresetStatus ().message.find ("Level -"), std::string::npos)
+	EXPECT_NE (controller->getPresetStatus ().message.find ("Level moved by -"), std::string::npos)
 		<< controller->getPresetStatus ().message;
 	EXPECT_EQ (controller->getHistory ().size (), 1u);
 	followController ();
