@@ -50,7 +50,10 @@ void AnalysisRing::startRate (double sampleRate)
 void AnalysisRing::addReader ()
 {
 	if (readerCount.fetch_add (1, std::memory_order_relaxed) == 0)
+	{
 		readPosition.store (writePosition.load (std::memory_order_acquire), std::memory_order_release);
+		levelQueue.startReading ();
+	}
 }
 
 void AnalysisRing::removeReader ()

@@ -1,6 +1,9 @@
 // The hand-over of the processed audio to the analyzer: a single-producer single-consumer ring
-// of (input, output) mono sample pairs. The audio thread writes, the editor's timer reads.
+// of (input, output) mono sample pairs, and beside it the meters' queue of block levels. The
+// audio thread writes, the editor's timer reads.
 #pragma once
+
+#include "analyzer/blocklevels.h"
 
 #include <atomic>
 #include <cstddef>
@@ -63,6 +66,9 @@ public:
 	/** Frames the writer had to drop because the reader fell behind. */
 	uint64_t dropped () const { return droppedCount.load (std::memory_order_relaxed); }
 
+	/** The level meters' queue; it shares the ring's readers (the first one in starts it afresh). */
+	BlockLevelQueue& levels () { return levelQueue; }
+
 private:
 	static constexpr size_t kMask = kCapacity - 1;
 
@@ -74,6 +80,7 @@ private:
 	std::atomic<uint64_t> droppedCount {0};
 	std::atomic<uint64_t> rateStart {0};
 	std::atomic<double> currentRate {0.0};
+	BlockLevelQueue levelQueue;
 };
 
 } // namespace kv

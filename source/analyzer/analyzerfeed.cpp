@@ -7,12 +7,14 @@ namespace kv {
 namespace {
 
 constexpr size_t kChunkFrames = 4096;
+constexpr size_t kLevelChunk = 256;
 
 } // namespace
 
 AnalyzerFeed::AnalyzerFeed ()
 : inputChunk (kChunkFrames)
 , outputChunk (kChunkFrames)
+, levelChunk (kLevelChunk)
 {
 	spectrum.configure (48000.0);
 }
@@ -67,10 +69,22 @@ void AnalyzerFeed::setSpectrumSettings (const SpectrumSettings& settings)
 	spectrum.setSettings (settings);
 }
 
+void AnalyzerFeed::setLevelWatcher (LevelWatcher* newWatcher)
+{
+	if (newWatcher == watcher)
+		return;
+	if (newWatcher && !watcher)
+		addViewer ();
+	else if (!newWatcher)
+		removeViewer ();
+	watcher = newWatcher;
+}
+
 bool AnalyzerFeed::update ()
 {
 	if (!ring || viewers == 0)
 		return false;
+	lastUpdateTime = std::chrono::steady_clock::now ();
 	const double rate = ring->rate ();
 	if (rate > 0.0 && rate != spectrum.sampleRate ())
 	{
@@ -82,15 +96,32 @@ bool AnalyzerFeed::update ()
 	// bounce) keeps the writer ahead of the reader, and reading until the ring is empty would
 	// hold the editor's thread for as long as the render runs.
 	const size_t before = spectrum.frames ();
+	const bool displaying = hasDisplay ();
 	for (size_t budget = AnalysisRing::kCapacity; budget > 0;)
 	{
 		const size_t count = ring->read (inputChunk.data (), outputChunk.data (), std::min (budget, kChunkFrames));
 		if (count == 0)
 			break;
-		if (!frozen)
+		// Without an open display nobody looks at the spectrum, and a frozen one keeps its
+		// picture: the learner and the watcher take the audio without it.
+		if (displaying && !frozen)
 			spectrum.feed (inputChunk.data (), outputChunk.data (), count);
 		if (learner)
 			learner->learnInput (inputChunk.data (), count, spectrum.sampleRate ());
+		if (watcher)
+			watcher->watchAudio (inputChunk.data (), outputChunk.data (), count, spectrum.sampleRate ());
+		budget -= count;
+	}
+	// The queue is emptied whether or not anyone watches, so that a watcher that comes later
+	// starts with what is new.
+	for (size_t budget = BlockLevelQueue::kCapacity; budget > 0;)
+	{
+		const size_t count = ring->levels ().pop (levelChunk.data (), std::min (budget, kLevelChunk));
+		if (count == 0)
+			break;
+		if (watcher)
+			for (size_t i = 0; i < count; ++i)
+				watcher->watchLevels (levelChunk[i], spectrum.sampleRate ());
 		budget -= count;
 	}
 	return spectrum.frames () != before;

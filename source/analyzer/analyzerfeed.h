@@ -1,6 +1,6 @@
 // The reading side of the analyzer for the editor: takes the ring the processor announced,
 // drains it on the editor's timer into one SpectrumAnalyzer (and, while one listens, hands the
-// drained input to a learner), and follows the rate the processor runs at. Open displays and
+// drained input to a learner, and the drained audio and block levels to a level watcher), and follows the rate the processor runs at. Open displays and
 // the learner count themselves in, so that the processor copies nothing while none reads.
 // Main thread only.
 #pragma once
@@ -8,6 +8,7 @@
 #include "analyzer/analysisring.h"
 #include "analyzer/spectrumanalyzer.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,18 @@ public:
 	virtual ~InputLearner () = default;
 	/** count input frames (the mono sum), in the order they were played, at sampleRate. */
 	virtual void learnInput (const float* input, size_t count, double sampleRate) = 0;
+};
+
+/** Follows the processor's levels and audio, in and out, as the feed drains them: the level
+    meters and the loudness read-out. */
+class LevelWatcher
+{
+public:
+	virtual ~LevelWatcher () = default;
+	/** The levels of a stretch of blocks, in the order they were played. */
+	virtual void watchLevels (const BlockLevels& levels, double sampleRate) = 0;
+	/** count frames of the mono sums in and out, in the order they were played. */
+	virtual void watchAudio (const float* input, const float* output, size_t count, double sampleRate) = 0;
 };
 
 class AnalyzerFeed
@@ -49,18 +62,30 @@ public:
 	void setFrozen (bool state) { frozen = state; }
 	bool isFrozen () const { return frozen; }
 
-	/** Moves what the ring holds into the analysis, at most a ring's worth per call; true when
-	    a new analysis ran. A new rate re-sizes
+	/** The watcher that follows levels and audio from now on, replacing any earlier one (null:
+	    none). While one is set the ring is read as for an open display. */
+	void setLevelWatcher (LevelWatcher* watcher);
+	/** True while a display of the spectrum is open (and its rounds drain the feed), not only
+	    the learner or the watcher. */
+	bool hasDisplay () const { return viewers > (learner ? 1 : 0) + (watcher ? 1 : 0); }
+
+	/** Moves what the ring holds into the analysis (while a display is open) and to the learner
+	    and the watcher, at most a ring's worth per call; true when a new analysis ran. A new rate re-sizes
 	    the analysis and starts it from silence, with nothing of the old rate in it. */
 	bool update ();
 	const SpectrumAnalyzer& analyzer () const { return spectrum; }
+	/** When update last ran. */
+	std::chrono::steady_clock::time_point lastUpdate () const { return lastUpdateTime; }
 
 private:
 	std::shared_ptr<AnalysisRing> ring;
 	SpectrumAnalyzer spectrum;
 	std::vector<float> inputChunk;
 	std::vector<float> outputChunk;
+	std::vector<BlockLevels> levelChunk;
 	InputLearner* learner = nullptr;
+	LevelWatcher* watcher = nullptr;
+	std::chrono::steady_clock::time_point lastUpdateTime;
 	int viewers = 0;
 	bool frozen = false;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analyzer/analyzerfeed.h"
+#include "controller/levelwatch.h"
 #include "controller/tonematchsession.h"
 #include "controller/gesturehistory.h"
 #include "controller/gesturerecorder.h"
@@ -91,6 +92,9 @@ public:
 	/** The editor's tone match: what it learned survives the editor; its fit runs on a worker
 	    of its own. */
 	ToneMatchSession& getToneMatch () { return toneMatch; }
+
+	/** The editor's level meters and loudness read-out; the lit clip lights survive the editor. */
+	LevelWatch& getLevelWatch () { return levelWatch; }
 
 	/** Sets every parameter to the record's value as one user gesture: begin, perform and end
 	    edits for each parameter whose value changes, nothing for the others. The gesture is one
@@ -190,7 +194,7 @@ public:
 	    custom view name "AnalyzerDisplay", a band's listen button (KvListenButton) for
 	    "ListenButton" with the attribute "listen-band", the Match panel (KvMatchPanel) for
 	    "MatchPanel", the preset bar (KvPresetBar) for "PresetBar" and its notice over the display
-	    (KvPresetNotice) for "PresetNotice". */
+	    (KvPresetNotice) for "PresetNotice", the level meters (KvLevelMeters) for "LevelMeters". */
 	VSTGUI::CView* createCustomView (VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
 	                                 const VSTGUI::IUIDescription* description,
 	                                 VSTGUI::VST3Editor* editor) override;
@@ -220,6 +224,7 @@ private:
 	std::string editorNote;
 	std::shared_ptr<AnalyzerFeed> analyzerFeed = std::make_shared<AnalyzerFeed> ();
 	ToneMatchSession toneMatch {analyzerFeed};
+	LevelWatch levelWatch {analyzerFeed};
 	/** Takes the ring a kAnalyzerMessage names, if it lives in this process. */
 	tresult acceptAnalyzer (Vst::IAttributeList* attributes);
 

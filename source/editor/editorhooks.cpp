@@ -1,5 +1,5 @@
 // The edit controller's editor side: the editor view at the user's zoom (never larger than its
-// screen), the response display with the analyzer, the bands' listen buttons and the veils of
+// screen), the response display with the analyzer, the level meters, the bands' listen buttons and the veils of
 // switched-off bands, the preset bar, the knobs' wheel steps, the undo and redo keys, and the
 // sub-controllers of the about panel, the zoom control and the header's history and A/B controls.
 #include "controller/plugcontroller.h"
@@ -8,6 +8,7 @@
 #include "editor/kvanalyzerdisplay.h"
 #include "editor/kvbandshade.h"
 #include "editor/kvhintline.h"
+#include "editor/kvlevelmeters.h"
 #include "editor/kvlistenbutton.h"
 #include "editor/kvmatchpanel.h"
 #include "editor/kvpresetbar.h"
@@ -147,6 +148,23 @@ KvPresetBar::Style presetBarStyle (const VSTGUI::IUIDescription* description)
 	return style;
 }
 
+/** The meters in the preset bar's colours over the panel colour, the description's "small" font
+    for the button and "tiny" for the scale and figures. */
+KvLevelMeters* makeLevelMeters (PlugController& controller, const VSTGUI::IUIDescription* description)
+{
+	KvPresetBar::Style style = presetBarStyle (description);
+	VSTGUI::CColor panel {38, 42, 49, 255};
+	if (description)
+	{
+		description->getColor ("panel", panel);
+		if (const VSTGUI::CFontDesc* font = description->getFont ("small"))
+			style.font = *font;
+		if (const VSTGUI::CFontDesc* font = description->getFont ("tiny"))
+			style.smallFont = *font;
+	}
+	return new (std::nothrow) KvLevelMeters (VSTGUI::CRect (), controller, style, panel);
+}
+
 // Ctrl (Command on a Mac) with a letter arrives as the letter in either case (Shift or Caps Lock)
 // with the modifier, or, from some hosts, as the control character the key types, which only
 // Ctrl makes.
@@ -255,6 +273,8 @@ VSTGUI::CView* PlugController::createCustomView (VSTGUI::UTF8StringPtr name,
 		return new (std::nothrow) KvPresetBar (VSTGUI::CRect (), *this, presetBarStyle (description));
 	if (name && std::strcmp (name, "PresetNotice") == 0)
 		return new (std::nothrow) KvPresetNotice (VSTGUI::CRect (), *this, presetBarStyle (description));
+	if (name && std::strcmp (name, "LevelMeters") == 0)
+		return makeLevelMeters (*this, description);
 	if (!name || std::strcmp (name, "AnalyzerDisplay") != 0)
 		return nullptr;
 	// The description's origin and size attributes are applied once the view is made.

@@ -47,8 +47,26 @@ void AnalyzerTap::deactivate ()
 	input.reset ();
 }
 
+void AnalyzerTap::startLevels ()
+{
+	const uint32_t generation = ring->levels ().generation ();
+	if (generation == levelGeneration)
+		return;
+	levelGeneration = generation;
+	pendingLevels = BlockLevels {};
+}
+
+void AnalyzerTap::handOverLevels (int32_t count)
+{
+	pendingLevels.frames += static_cast<uint32_t> (count);
+	if (ring->levels ().push (pendingLevels))
+		pendingLevels = BlockLevels {};
+}
+
 void AnalyzerTap::takeSilence (int32_t count)
 {
+	startLevels ();
+	handOverLevels (count);
 	const AnalysisRing::WriteSpan span = ring->reserve (static_cast<size_t> (count));
 	std::fill (span.first, span.first + span.firstCount, AnalysisFrame {0.0f, 0.0f});
 	std::fill (span.second, span.second + span.secondCount, AnalysisFrame {0.0f, 0.0f});

@@ -1,5 +1,6 @@
 // The processor's side of the analyzer: owns the ring (shared with whoever reads it) and the
-// scratch for a block's mono input, and publishes the ring for the controller to find.
+// scratch for a block's mono input, measures the block's levels for the meters, and publishes
+// the ring for the controller to find.
 #pragma once
 
 #include "analyzer/analysisring.h"
@@ -25,18 +26,26 @@ public:
 	//--- audio thread: nothing here allocates, locks or waits
 	/** One atomic load: whether an editor reads, so that this block is copied. */
 	bool isRead () const { return scratchCapacity > 0 && ring->hasReader (); }
-	/** Keeps the mono input of the next frames, (left + right) / 2; at most the capacity. */
+	/** Keeps the mono input of the next frames, (left + right) / 2, and measures their levels;
+	    at most the capacity. */
 	template <typename Sample>
 	void takeInput (const Sample* left, const Sample* right, int32_t count)
 	{
+		startLevels ();
+		pendingLevels.input[0].measure (left, static_cast<size_t> (count));
+		pendingLevels.input[1].measure (right, static_cast<size_t> (count));
 		float* mono = input.get ();
 		for (int32_t i = 0; i < count; ++i)
 			mono[i] = monoOf (left[i], right[i]);
 	}
-	/** Hands the frames kept by takeInput to the ring with the mono output of the same frames. */
+	/** Hands the frames kept by takeInput to the ring with the mono output of the same frames,
+	    and their levels in and out to the meters' queue. */
 	template <typename Sample>
 	void takeOutput (const Sample* left, const Sample* right, int32_t count)
 	{
+		pendingLevels.output[0].measure (left, static_cast<size_t> (count));
+		pendingLevels.output[1].measure (right, static_cast<size_t> (count));
+		handOverLevels (count);
 		const float* mono = input.get ();
 		const AnalysisRing::WriteSpan span = ring->reserve (static_cast<size_t> (count));
 		for (size_t i = 0; i < span.firstCount; ++i)
@@ -50,6 +59,12 @@ public:
 	template <typename Sample>
 	void takeUnchanged (const Sample* left, const Sample* right, int32_t count)
 	{
+		startLevels ();
+		pendingLevels.input[0].measure (left, static_cast<size_t> (count));
+		pendingLevels.input[1].measure (right, static_cast<size_t> (count));
+		pendingLevels.output[0].merge (pendingLevels.input[0]);
+		pendingLevels.output[1].merge (pendingLevels.input[1]);
+		handOverLevels (count);
 		const AnalysisRing::WriteSpan span = ring->reserve (static_cast<size_t> (count));
 		for (size_t i = 0; i < span.firstCount; ++i)
 		{
@@ -68,12 +83,20 @@ public:
 	void takeSilence (int32_t count);
 
 private:
+	/** A reader that started afresh wants nothing the tap kept from before it. */
+	void startLevels ();
+	/** Adds count frames to the kept levels and hands them to the meters' queue; while the
+	    queue is full they stay kept and the next blocks add to them. */
+	void handOverLevels (int32_t count);
+
 	// Single precision is plenty for a picture; it keeps the copy to a few instructions a frame.
 	static float monoOf (float left, float right) { return 0.5f * (left + right); }
 	static float monoOf (double left, double right) { return static_cast<float> (0.5 * (left + right)); }
 
 	std::shared_ptr<AnalysisRing> ring;
 	std::unique_ptr<float[]> input;
+	BlockLevels pendingLevels;
+	uint32_t levelGeneration = 0;
 	int32_t scratchCapacity = 0;
 	uint64_t published = 0;
 };

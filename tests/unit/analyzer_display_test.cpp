@@ -1,11 +1,12 @@
 // The analyzer in the editor: the display reads the processor's ring on the frame's idle rounds and
-// draws the tone at its column, the switch hides it (and the processor then copies nothing),
-// a controller without a ring says so, and every teardown order leaves nothing dangling (the
-// AddressSanitizer run).
+// draws the tone at its column, the switch hides it (and its analysis stops), a controller
+// without a ring says so, and every teardown order leaves nothing dangling (the AddressSanitizer
+// run). The level meters beside it read the same ring: their clip light and Match level button.
 #include "controller/plugcontroller.h"
 #include "editor/editorsettings.h"
 #include "editor/kvanalyzerdisplay.h"
 #include "editor/zoomsettings.h"
+#include "editor/kvlevelmeters.h"
 
 #include "forwardingpeer.h"
 #include "processortestkit.h"
@@ -37,15 +38,21 @@ using kvhost::ProcessBuffers;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int32 kBlock = 512;
 
-KvAnalyzerDisplay* findDisplay (CView* view)
+template <typename View>
+View* findView (CView* view)
 {
-	if (auto* found = dynamic_cast<KvAnalyzerDisplay*> (view))
+	if (auto* found = dynamic_cast<View*> (view))
 		return found;
 	if (auto* container = dynamic_cast<CViewContainer*> (view))
 		for (uint32_t i = 0; i < container->getNbViews (); ++i)
-			if (KvAnalyzerDisplay* found = findDisplay (container->getView (i)))
+			if (View* found = findView<View> (container->getView (i)))
 				return found;
 	return nullptr;
+}
+
+KvAnalyzerDisplay* findDisplay (CView* view)
+{
+	return findView<KvAnalyzerDisplay> (view);
 }
 
 /** A processor playing at 48 kHz, its controller connected to it, and an open headless editor. */
@@ -115,14 +122,14 @@ protected:
 	}
 
 	/** Plays a sine through the processor, running the frame's idle round as a window's timer would. */
-	void play (double hz, double seconds)
+	void play (double hz, double seconds, double amplitude = 0.25)
 	{
 		const auto blocks = static_cast<int> (seconds * 48000.0 / kBlock);
 		for (int block = 0; block < blocks; ++block)
 		{
 			for (int32 i = 0; i < kBlock; ++i)
 			{
-				const double value = 0.25 * std::sin (kTwoPi * hz * double (phase++) / 48000.0);
+				const double value = amplitude * std::sin (kTwoPi * hz * double (phase++) / 48000.0);
 				buffers.setInput (0, i, value);
 				buffers.setInput (1, i, value);
 			}
@@ -144,11 +151,15 @@ protected:
 
 	void click (const CRect& area)
 	{
-		CPoint where = display->translateToFrame (area.getCenter ());
+		click (*display, area.getCenter ());
+	}
+	/** A left click at a point in the view's parent coordinates. */
+	void click (CView& view, const CPoint& point)
+	{
+		CPoint where = view.translateToFrame (point);
 		editor->getFrame ()->onMouseDown (where, CButtonState (kLButton));
 		editor->getFrame ()->onMouseUp (where, CButtonState (kLButton));
 	}
-	void clickSwitch () { click (display->switchRect ()); }
 
 	/** Opens the choices' menu with a click on its button and picks the entry with the title. */
 	void chooseFromMenu (const std::string& title)
@@ -225,20 +236,21 @@ TEST_F (AnalyzerDisplay, TicksDrawTheToneAtItsColumn)
 	}
 }
 
-TEST_F (AnalyzerDisplay, SwitchHidesTheSpectrumAndTheProcessorStopsCopying)
+TEST_F (AnalyzerDisplay, SwitchHidesTheSpectrumAndItsAnalysisStops)
 {
-	clickSwitch ();
+	click (display->switchRect ());
 	EXPECT_FALSE (display->isAnalyzerShown ());
 	EXPECT_EQ (display->analyzerNote (), "");
 	const std::shared_ptr<AnalyzerFeed> feed = controller->getAnalyzerFeed ();
+	EXPECT_FALSE (feed->hasDisplay ());
 	const size_t analysed = feed->analyzer ().frames ();
 	play (1000.0, 0.3);
-	EXPECT_EQ (feed->analyzer ().frames (), analysed) << "read while hidden";
-	feed->addViewer ();
-	EXPECT_FALSE (feed->update ()) << "the processor copied while no display read";
-	feed->removeViewer ();
+	EXPECT_EQ (feed->analyzer ().frames (), analysed) << "analysed while hidden";
+	// The level meters still read the processor's audio.
+	EXPECT_LT (controller->getLevelWatch ().reading (LevelWatch::input).peakDb, 0.0);
+	EXPECT_GT (controller->getLevelWatch ().reading (LevelWatch::input).peakDb, -60.0);
 
-	clickSwitch ();
+	click (display->switchRect ());
 	EXPECT_TRUE (display->isAnalyzerShown ());
 	play (1000.0, 0.3);
 	EXPECT_GT (feed->analyzer ().frames (), analysed);
@@ -385,6 +397,40 @@ TEST_F (AnalyzerDisplay, ChoicesSurviveReopeningTheEditor)
 	chooseFromMenu ("0 dB/oct (white noise flat)");
 	EXPECT_EQ (display->analyzerNote (), "no tilt");
 #endif
+
+TEST_F (AnalyzerDisplay, MetersRedrawOnlyForSomethingNewAndHoldTheClipUntilClicked)
+{
+	auto* meters = findView<KvLevelMeters> (editor->getFrame ());
+	ASSERT_NE (meters, nullptr);
+	editor->getFrame ()->render ();
+	editor->getFrame ()->onIdle ();
+	EXPECT_TRUE (editor->getFrame ()->getDirtyRects ().empty ()) << "nothing played, nothing to draw";
+
+	processor->params.level = 1.0;  // +12 dB: a -6 dBFS sine reaches +6 dBFS
+	processor->updateCoefficients (true);
+	play (1000.0, 0.3, 0.5);
+	EXPECT_FALSE (editor->getFrame ()->getDirtyRects ().empty ());
+	editor->getFrame ()->render ();
+	EXPECT_TRUE (meters->getShown ().clipped[LevelWatch::output]);
+	EXPECT_FALSE (meters->getShown ().clipped[LevelWatch::input]);
+	EXPECT_GT (meters->getShown ().peak[LevelWatch::output], meters->getShown ().peak[LevelWatch::input]);
+
+	click (*meters, meters->clipLightRect (LevelWatch::input).getCenter ());
+	EXPECT_TRUE (meters->getShown ().clipped[LevelWatch::output]) << "the other side's light stays";
+	click (*meters, meters->clipLightRect (LevelWatch::output).getCenter ());
+	EXPECT_FALSE (meters->getShown ().clipped[LevelWatch::output]);
+	EXPECT_FALSE (controller->getLevelWatch ().reading (LevelWatch::output).clipped);
+}
+
+TEST_F (AnalyzerDisplay, MatchLevelButtonWithoutSignalSaysSoAndChangesNothing)
+{
+	auto* meters = findView<KvLevelMeters> (editor->getFrame ());
+	ASSERT_NE (meters, nullptr);
+	const double level = controller->getParamNormalized (ParamIds::kLevel);
+	click (*meters, meters->matchButtonRect ().getCenter ());
+	EXPECT_NE (controller->getPresetStatus ().message.find ("too little signal"), std::string::npos);
+	EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), level);
+	EXPECT_FALSE (controller->canUndo ());
 }
 
 } // namespace

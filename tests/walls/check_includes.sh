@@ -1,7 +1,8 @@
 #!/bin/sh
 # The plug-in's rooms and the rooms each may include ("sdk" stands for the VST3 SDK's folders,
-# "toolkit" for the editor toolkit, "eigen" for Eigen's headers). Dependencies point one way: a room includes only itself
-# and the rooms listed for it. Usage: check_includes.sh <source folder>
+# "toolkit" for the editor toolkit, "eigen" for Eigen's headers, "ebur128" for libebur128's).
+# Dependencies point one way: a room includes only itself and the rooms listed for it.
+# Usage: check_includes.sh <source folder>
 set -eu
 source_dir=$1
 
@@ -10,12 +11,13 @@ allowed () {
 	engine)     echo "engine" ;;
 	analyzer)   echo "analyzer" ;;
 	match)      echo "match engine analyzer eigen" ;;
+	loudness)   echo "loudness ebur128" ;;
 	params)     echo "params engine sdk" ;;
 	presets)    echo "presets params engine sdk" ;;
 	processor)  echo "processor params engine analyzer sdk" ;;
-	controller) echo "controller presets params engine analyzer match sdk toolkit" ;;
-	editor)     echo "editor controller presets params engine analyzer match sdk toolkit" ;;
-	module)     echo "module processor controller editor presets params engine analyzer match sdk toolkit" ;;
+	controller) echo "controller presets params engine analyzer match loudness sdk toolkit" ;;
+	editor)     echo "editor controller presets params engine analyzer match loudness sdk toolkit" ;;
+	module)     echo "module processor controller editor presets params engine analyzer match loudness sdk toolkit" ;;
 	*)          echo "" ;;
 	esac
 }
@@ -29,13 +31,14 @@ for room_dir in "$source_dir"/*/; do
 		status=1
 		continue
 	fi
-	# Every quoted include and every include of Eigen, as file:target.
-	grep -rHoE '^#include ("[^"]*"|<(unsupported/)?Eigen/[^>]*>)' "$room_dir" | sed -E 's/#include ["<](.*)[">]/\1/' | while IFS=: read -r file target; do
+	# Every quoted include and every include of Eigen or libebur128, as file:target.
+	grep -rHoE '^#include ("[^"]*"|<(unsupported/)?Eigen/[^>]*>|<ebur128\.h>)' "$room_dir" | sed -E 's/#include ["<](.*)[">]/\1/' | while IFS=: read -r file target; do
 		first=${target%%/*}
 		case $first in
 		pluginterfaces|base|public.sdk) first=sdk ;;
 		vstgui) first=toolkit ;;
 		Eigen|unsupported) first=eigen ;;
+		ebur128.h) first=ebur128 ;;
 		esac
 		case " $rooms " in
 		*" $first "*) ;;
