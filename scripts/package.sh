@@ -46,7 +46,14 @@ stage_folder () {
   mkdir -p "$folder/presets"
   cp -R "$build/KV_QUILL.vst3" "$folder/"
   cp "$build"/factory-presets/*.vstpreset "$folder/presets/"
-  cp LICENSE "$folder/LICENSE"
+  # The module carries libebur128, whose licences ask for their texts in every copy.
+  {
+    cat LICENSE
+    printf '\n\nThird-party code in KV_QUILL.vst3: libebur128 1.2.6\n\n'
+    cat third_party/libebur128/COPYING
+    printf '\n\nIts sys/queue.h:\n\n'
+    cat third_party/libebur128/doc/license/queue.txt
+  } > "$folder/LICENSE"
   cp "$stage/manual.html" "$folder/"
   sed "s/@VERSION@/$version/" "$readme" > "$folder/README.txt"
   cp "$script" "$folder/"

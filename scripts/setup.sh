@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-dev
   juce-modules-source-data
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-  nlohmann-json3-dev libstb-dev fonts-dejavu-core libx11-dev libkissfft-dev libeigen3-dev libebur128-dev
+  nlohmann-json3-dev libstb-dev fonts-dejavu-core libx11-dev libkissfft-dev libeigen3-dev
   googletest libgtest-dev libbenchmark-dev libsndfile1-dev
   xvfb xauth xdotool imagemagick
   zip unzip nsis pandoc

@@ -1,9 +1,15 @@
 #include "editor/analyzerpacing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace kv {
+
+double AnalyzerPacing::steadySeconds ()
+{
+	return std::chrono::duration<double> (std::chrono::steady_clock::now ().time_since_epoch ()).count ();
+}
 
 bool AnalyzerPacing::shouldLook (double now, bool windowShown)
 {

@@ -13,6 +13,9 @@ class AnalyzerPacing
 public:
 	static constexpr double kMaxFramesPerSecond = 30.0;
 
+	/** Seconds on the steady clock: the pacing's clock in a window. */
+	static double steadySeconds ();
+
 	/** Whether to look at the newest analysis now; true counts as a look. Looks keep to a grid
 	    of frame times (a timer tick a little early waits for the next, one a little late keeps
 	    the grid, so that a 60 Hz timer looks on every other tick); after a pause the grid starts

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -38,11 +37,6 @@ CFontDesc noteFont ()
 	return CFontDesc (CFontDesc::kDefaultFontName, 10.);
 }
 
-double steadySeconds ()
-{
-	return std::chrono::duration<double> (std::chrono::steady_clock::now ().time_since_epoch ()).count ();
-}
-
 /** A small switch of the corner's row: lit while on. */
 void drawSwitch (CDrawContext& context, const CRect& area, const std::string& text, bool lit)
 {
@@ -70,7 +64,7 @@ KvAnalyzerDisplay::KvAnalyzerDisplay (const CRect& size, PlugController& control
                                       const ResponseDisplayStyle& style, std::shared_ptr<AnalyzerFeed> feed,
                                       std::string settingsPath)
 : KvResponseDisplay (size, controller, style), feed (std::move (feed)), settingsPath (std::move (settingsPath)),
-  clock (steadySeconds)
+  clock (AnalyzerPacing::steadySeconds)
 {
 	setBehindCurveLayer ([this] (CDrawContext& context, const ResponseAxes& axes) { drawSpectrum (context, axes); });
 	if (!this->settingsPath.empty ())

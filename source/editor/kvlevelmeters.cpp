@@ -110,6 +110,9 @@ bool KvLevelMeters::removed (CView* parent)
 void KvLevelMeters::onIdle ()
 {
 	watch.tick (LevelWatch::Clock::now ());
+	const CFrame* frame = getFrame ();
+	if (!frame || !pacing.shouldLook (clock (), frame->isWindowShown ()))
+		return;
 	const Shown nowShown = read ();
 	if (nowShown == shown)
 		return;

@@ -2,16 +2,19 @@
 // level" button under Level, the input's and the output's peak bar, peak-hold mark and RMS bar
 // in dBFS from -60 to +6, a clip light per side that a click on its meter clears, and the two
 // sides' recent loudness in LUFS.
-// It reads the controller's LevelWatch on the frame's idle ticks and redraws only when a bar, a
-// mark, a light or a figure it shows moved.
+// It reads the controller's LevelWatch on the frame's idle ticks and, at the analyzer's pace (at
+// most 30 times a second, never while the window is hidden), redraws when a bar, a mark, a light
+// or a figure it shows moved.
 #pragma once
 
 #include "controller/levelwatch.h"
+#include "editor/analyzerpacing.h"
 #include "editor/kvpresetbar.h"
 
 #include "vstgui/lib/controls/icontrollistener.h"
 #include "vstgui/lib/cviewcontainer.h"
 
+#include <functional>
 #include <string>
 
 namespace VSTGUI {
@@ -50,6 +53,9 @@ public:
 	/** A side's clip light and the "Match level" button, in the view's parent coordinates. */
 	VSTGUI::CRect clipLightRect (LevelWatch::Side side) const;
 	VSTGUI::CRect matchButtonRect () const;
+	/** The pacing's clock in seconds (a steady clock unless set): tests that play audio faster
+	    than real time pass the time of the audio played. */
+	void setPacingClock (std::function<double ()> seconds) { clock = std::move (seconds); }
 	/** The bar's pixels for a level (clamped to the scale). */
 	static int barPixels (double db, double barWidth);
 
@@ -78,6 +84,8 @@ private:
 	LevelWatch& watch;
 	KvPresetBar::Style style;
 	VSTGUI::CColor background;
+	AnalyzerPacing pacing;
+	std::function<double ()> clock {AnalyzerPacing::steadySeconds};
 	VSTGUI::CTextButton* matchButton = nullptr;
 	Shown shown;
 };

@@ -25,7 +25,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -61,7 +60,10 @@ class AnalyzerDisplay : public ::testing::Test
 protected:
 	void SetUp () override
 	{
-#if !defined(_WIN32)
+#if defined(_WIN32)
+		// The test profile's own settings file (Wine's throwaway prefix), from the defaults.
+		std::filesystem::remove (std::filesystem::u8path (editorSettingsPath ()));
+#else
 		// The editor's settings come from a file of the test's own, never from the user's.
 		if (const char* before = std::getenv ("XDG_CONFIG_HOME"))
 			configHomeBefore = before;
@@ -91,8 +93,10 @@ protected:
 		}
 		if (controller)
 			controller->terminate ();
-#if !defined(_WIN32)
 		// The tests that follow read the settings they had, not the choices made here.
+#if defined(_WIN32)
+		std::filesystem::remove (std::filesystem::u8path (editorSettingsPath ()));
+#else
 		std::filesystem::remove_all (configHome);
 		if (configHomeBefore)
 			setenv ("XDG_CONFIG_HOME", configHomeBefore->c_str (), 1);
@@ -111,6 +115,8 @@ protected:
 		ASSERT_NE (display, nullptr);
 		// The audio plays faster than real time: the pacing follows the time played.
 		display->setPacingClock ([this] { return double (phase) / 48000.0; });
+		if (auto* meters = findView<KvLevelMeters> (editor->getFrame ()))
+			meters->setPacingClock ([this] { return double (phase) / 48000.0; });
 	}
 	void closeEditor ()
 	{
@@ -370,11 +376,8 @@ TEST_F (AnalyzerDisplay, SidesDrawWhatTheySay)
 
 TEST_F (AnalyzerDisplay, ChoicesSurviveReopeningTheEditor)
 {
-#if defined(_WIN32)
-	GTEST_SKIP () << "nothing is saved on Windows";
-#else
 	// A file as earlier versions wrote it: the zoom alone.
-	std::ofstream (editorSettingsPath (), std::ios::binary | std::ios::trunc) << "zoom=100\n";
+	ASSERT_TRUE (writeZoomSetting (editorSettingsPath (), 1.0));
 	closeEditor ();
 	openEditor ();
 	EXPECT_TRUE (display->analyzerChoices () == AnalyzerChoices ());
@@ -396,7 +399,7 @@ TEST_F (AnalyzerDisplay, ChoicesSurviveReopeningTheEditor)
 	EXPECT_EQ (readZoomSetting (editorSettingsPath ()), 1.0) << "the zoom stays as it was";
 	chooseFromMenu ("0 dB/oct (white noise flat)");
 	EXPECT_EQ (display->analyzerNote (), "no tilt");
-#endif
+}
 
 TEST_F (AnalyzerDisplay, MetersRedrawOnlyForSomethingNewAndHoldTheClipUntilClicked)
 {
