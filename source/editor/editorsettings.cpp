@@ -2,6 +2,7 @@
 
 #include "editor/zoomsettings.h"
 #include "presets/fileaccess.h"
+#include "presets/presetfolders.h"
 
 #include <cmath>
 #include <cstdlib>
