@@ -333,18 +333,22 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 		const std::vector<CCoord> bottoms (columns, axes.bottom);
 		context.fillColumns (firstPixelX, pixelWidth, tops.data (), bottoms.data (), columns);
 	}
-	// The input as a line one unit thick: per column, from the previous column's level to its own.
-	context.setFillColor (kInputLine);
-	for (size_t column = 1; showsInput (choices.sides) && column < columns; ++column)
+	// The input as a line one unit thick: per column, from the previous column's level to its own
+	// (nothing where the level lies at the bottom).
+	if (showsInput (choices.sides) && columns > 1)
 	{
-		const CCoord y0 = yForLevel (axes, inputDb[column - 1]);
-		const CCoord y1 = yForLevel (axes, inputDb[column]);
-		if (y1 < axes.bottom)
+		context.setFillColor (kInputLine);
+		std::vector<CCoord> tops (columns - 1);
+		std::vector<CCoord> bottoms (columns - 1);
+		for (size_t column = 1; column < columns; ++column)
 		{
-			const CCoord x = firstPixelX + double (column) * pixelWidth;
-			const CCoord top = std::min (y0, y1) - 0.5;
-			context.drawRect (CRect (x, top, x + pixelWidth, std::min (std::max (y0, y1) + 0.5, axes.bottom)), kDrawFilled);
+			const CCoord y0 = yForLevel (axes, inputDb[column - 1]);
+			const CCoord y1 = yForLevel (axes, inputDb[column]);
+			const bool drawn = y1 < axes.bottom;
+			tops[column - 1] = drawn ? std::min (y0, y1) - 0.5 : axes.bottom;
+			bottoms[column - 1] = drawn ? std::min (std::max (y0, y1) + 0.5, axes.bottom) : axes.bottom;
 		}
+		context.fillColumns (firstPixelX + pixelWidth, pixelWidth, tops.data (), bottoms.data (), columns - 1);
 	}
 }
 

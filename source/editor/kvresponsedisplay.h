@@ -178,6 +178,26 @@ private:
 	std::vector<double> staticLayerKey;
 	VSTGUI::CRect readoutBox;
 	std::string readoutText;
+	/** What the last placement of the read-out and the labels was made from: a draw with the
+	    same (a new spectrum frame) keeps where they went. */
+	struct MarkPlacementInputs
+	{
+		double scale = 0.0;
+		std::vector<VSTGUI::CRect> keepOut;
+		std::vector<VSTGUI::CPoint> curve;
+		std::vector<VSTGUI::CPoint> centres;
+		VSTGUI::CRect plot;
+		VSTGUI::CRect hidden;
+		int readoutBand = -1;
+		std::string readoutText;
+		bool operator== (const MarkPlacementInputs& other) const
+		{
+			return scale == other.scale && keepOut == other.keepOut && curve == other.curve &&
+			       centres == other.centres && plot == other.plot && hidden == other.hidden &&
+			       readoutBand == other.readoutBand && readoutText == other.readoutText;
+		}
+	};
+	MarkPlacementInputs placedFrom;
 
 	// Mouse state.
 	int hoverBand = kNoBand;

@@ -102,33 +102,50 @@ std::vector<CPoint> KvResponseDisplay::curvePoints () const
 
 void KvResponseDisplay::placeMarks (CDrawContext& context)
 {
-	std::vector<CRect> keepOut = labelKeepOut (context);
-	const std::vector<CPoint> curve = curvePoints ();
-	const CRect plot (axes.left, axes.top, axes.right, axes.bottom);
-	const CRect hidden = unlabelledArea ();
+	MarkPlacementInputs inputs;
+	inputs.scale = context.getScaleFactor ();
+	inputs.keepOut = labelKeepOut (context);
+	inputs.curve = curvePoints ();
+	inputs.plot = CRect (axes.left, axes.top, axes.right, axes.bottom);
+	inputs.hidden = unlabelledArea ();
+	for (int band = 0; band < kNumBands; ++band)
+		inputs.centres.push_back (handleCentre (band));
+	inputs.readoutBand = dragBand != kNoBand ? dragBand : hoverBand;
+	if (inputs.readoutBand != kNoBand)
+	{
+		const int band = inputs.readoutBand;
+		inputs.readoutText = std::string (kBandNames[band]) + "   " + valueText (ParamIds::frequency (band)) + "   " +
+		                     valueText (ParamIds::gain (band));
+		if (hasQ (band))
+			inputs.readoutText += "   Q " + valueText (ParamIds::q (band));
+	}
+	// Placing is a search over many candidates; a redraw for a new spectrum frame moves nothing
+	// it depends on.
+	if (inputs == placedFrom)
+		return;
+	placedFrom = inputs;
+	std::vector<CRect> keepOut = inputs.keepOut;
+	const std::vector<CPoint>& curve = inputs.curve;
+	const CRect& plot = inputs.plot;
 
 	// The read-out first: beside its handle, clear of the other handles and what the subclass
 	// draws over the plot.
-	const int readoutBand = dragBand != kNoBand ? dragBand : hoverBand;
 	readoutBox = CRect ();
-	readoutText.clear ();
-	if (readoutBand != kNoBand)
+	readoutText = inputs.readoutText;
+	if (inputs.readoutBand != kNoBand)
 	{
-		readoutText = std::string (kBandNames[readoutBand]) + "   " + valueText (ParamIds::frequency (readoutBand)) +
-		              "   " + valueText (ParamIds::gain (readoutBand));
-		if (hasQ (readoutBand))
-			readoutText += "   Q " + valueText (ParamIds::q (readoutBand));
 		context.setFont (style.labelFont);
 		std::vector<CRect> obstacles = keepOut;
 		for (int band = 0; band < kNumBands; ++band)
-			if (band != readoutBand)
+			if (band != inputs.readoutBand)
 			{
-				const CPoint centre = handleCentre (band);
+				const CPoint& centre = inputs.centres[band];
 				obstacles.emplace_back (centre.x - kHandleRadius, centre.y - kHandleRadius, centre.x + kHandleRadius,
 				                        centre.y + kHandleRadius);
 			}
-		readoutBox = placeReadout (handleCentre (readoutBand), CPoint (context.getStringWidth (readoutText) + 14., 18.),
-		                           kGrabRadius + 4., plot, obstacles, curve);
+		readoutBox = placeReadout (inputs.centres[inputs.readoutBand],
+		                           CPoint (context.getStringWidth (readoutText) + 14., 18.), kGrabRadius + 4., plot,
+		                           obstacles, curve);
 		keepOut.push_back (readoutBox);
 	}
 
@@ -136,10 +153,8 @@ void KvResponseDisplay::placeMarks (CDrawContext& context)
 	std::vector<LabelledHandle> handles (kNumBands);
 	context.setFont (style.handleFont);
 	for (int band = 0; band < kNumBands; ++band)
-	{
-		const CPoint centre = handleCentre (band);
-		handles[band] = {centre, context.getStringWidth (kBandNames[band]), !hidden.pointInside (centre)};
-	}
+		handles[band] = {inputs.centres[band], context.getStringWidth (kBandNames[band]),
+		                 !inputs.hidden.pointInside (inputs.centres[band])};
 	shownLabels = placeHandleLabels (handles, plot, axes.yForDb (0.0), keepOut, {kHandleRadius, kHandleLabelHeight},
 	                                 curve);
 }
