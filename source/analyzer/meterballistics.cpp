@@ -13,6 +13,14 @@ double levelDb (double amplitude)
 
 void MeterBallistics::take (float peak, double squares, uint32_t frames, double sampleRate)
 {
+	// A block with a sample that is no number or infinite has no level to show: it lights the
+	// clip light, and the bar, the mark and the RMS go on from what they held (they would stay
+	// stuck at the top or at silence).
+	if (!std::isfinite (peak) || !std::isfinite (squares))
+	{
+		clipped = true;
+		return;
+	}
 	if (peak >= 1.0f)
 		clipped = true;
 	peakSinceStep = std::max (peakSinceStep, peak);

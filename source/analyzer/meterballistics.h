@@ -17,7 +17,8 @@ public:
 	static constexpr double kSilenceDb = -120.0;  // what a meter reads of nothing at all
 
 	/** A block of frames with its largest sample magnitude and sum of squares. A sample at or
-	    above full scale (1.0) lights the clip light. */
+	    above full scale (1.0) lights the clip light; so does a block whose peak or squares are
+	    not finite (a sample that is no number or infinite), which moves nothing else. */
 	void take (float peak, double squares, uint32_t frames, double sampleRate);
 	/** seconds of wall time passed: the bar falls from where it was to the loudest peak since
 	    the last step, at most; the hold mark follows the bar down once its time is up. */

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace kv {
@@ -85,6 +86,39 @@ TEST (MeterBallistics, ClipLightsAtFullScaleAndHoldsUntilCleared)
 	EXPECT_TRUE (meter.isClipped ()) << "a restart keeps the light";
 	meter.clearClip ();
 	EXPECT_FALSE (meter.isClipped ());
+}
+
+TEST (MeterBallistics, ABlockThatIsNoNumberLightsTheClipAndLeavesTheReadingsMoving)
+{
+	const float infinity = std::numeric_limits<float>::infinity ();
+	const double notANumber = std::numeric_limits<double>::quiet_NaN ();
+	const struct
+	{
+		float peak;
+		double squares;
+	} blocks[] = {{0.25f, notANumber}, {infinity, double (infinity)}};
+	for (const auto& bad : blocks)
+	{
+		MeterBallistics meter;
+		meter.take (0.5f, 0.125 * 480, 480, 48000.0);
+		meter.step (0.01);
+		meter.take (bad.peak, bad.squares, 480, 48000.0);
+		meter.step (0.01);
+		EXPECT_TRUE (meter.isClipped ());
+		// A second of silence: the bar falls; two of the sine again: the RMS reads it.
+		for (int i = 0; i < 100; ++i)
+		{
+			meter.take (0.0f, 0.0, 480, 48000.0);
+			meter.step (0.01);
+		}
+		EXPECT_LT (meter.peakDb (), -6.0 - 15.0);
+		for (int i = 0; i < 200; ++i)
+		{
+			meter.take (0.5f, 0.125 * 480, 480, 48000.0);
+			meter.step (0.01);
+		}
+		EXPECT_NEAR (meter.rmsDb (), 10.0 * std::log10 (0.125), 0.01);
+	}
 }
 
 //--- the processor's levels through the ring
