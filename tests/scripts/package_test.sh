@@ -48,6 +48,9 @@ check "tar entries are owned by 0/0 and dated at the commit" \
 check "moduleinfo.json and at least eight presets in each archive" \
   test "$(grep -c -e 'KV_QUILL.vst3/Contents/Resources/moduleinfo.json$' -e '/presets/.*\.vstpreset$' \
           <<<"$tar_listing$(printf '\n')$zip_listing")" -ge 18
+check "each archive's LICENSE carries the licences of the libebur128 built into the module" \
+  eval 'tar -xzOf "$dist/$linux_name.tar.gz" "$linux_name/LICENSE" | grep -q "Jan Kokem" &&
+        unzip -p "$dist/$windows_name.zip" "$windows_name/LICENSE" | grep -q "Regents of the University of California"'
 # folder_free ARCHIVE: no module in the archive names the folder it was built in.
 folder_free () {
   mkdir -p "$scratch/look" && rm -rf "$scratch/look"/*
