@@ -84,7 +84,6 @@ bool AnalyzerFeed::update ()
 {
 	if (!ring || viewers == 0)
 		return false;
-	lastUpdateTime = std::chrono::steady_clock::now ();
 	const double rate = ring->rate ();
 	if (rate > 0.0 && rate != spectrum.sampleRate ())
 	{

@@ -8,7 +8,6 @@
 #include "analyzer/analysisring.h"
 #include "analyzer/spectrumanalyzer.h"
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -74,8 +73,6 @@ public:
 	    the analysis and starts it from silence, with nothing of the old rate in it. */
 	bool update ();
 	const SpectrumAnalyzer& analyzer () const { return spectrum; }
-	/** When update last ran. */
-	std::chrono::steady_clock::time_point lastUpdate () const { return lastUpdateTime; }
 
 private:
 	std::shared_ptr<AnalysisRing> ring;
@@ -85,7 +82,6 @@ private:
 	std::vector<BlockLevels> levelChunk;
 	InputLearner* learner = nullptr;
 	LevelWatcher* watcher = nullptr;
-	std::chrono::steady_clock::time_point lastUpdateTime;
 	int viewers = 0;
 	bool frozen = false;
 };

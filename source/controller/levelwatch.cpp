@@ -45,11 +45,9 @@ void LevelWatch::tick (Clock::time_point now)
 		return;
 	const double seconds = lastTick ? std::max (std::chrono::duration<double> (now - *lastTick).count (), 0.0) : 0.0;
 	lastTick = now;
-	// An open display drains the feed on its own rounds, at its own pace; draining here as
-	// well would take the new analyses from under it. One that stopped draining (a held
-	// picture, say) leaves it to these rounds.
-	constexpr std::chrono::milliseconds kDisplayStalled {250};
-	if (!feed->hasDisplay () || Clock::now () - feed->lastUpdate () > kDisplayStalled)
+	// An open display drains the feed on every round of its own (frozen or not); draining here
+	// as well would take the new analyses from under it.
+	if (!feed->hasDisplay ())
 		feed->update ();
 	for (auto& side : meters)
 		for (MeterBallistics& meter : side)
