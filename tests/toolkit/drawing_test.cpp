@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,66 @@ TEST (DrawContext, TranslucentColoursMixWithTheBackground)
 	const CColor mixed = PixelBuffer::unpack (pixels.getPixel (0, 0));
 	EXPECT_NEAR (mixed.red, 128, 1);
 	EXPECT_EQ (mixed.alpha, 255);
+}
+
+// Filled columns (the area under a curve) give the very pixels that one filled rectangle per
+// column gives, whatever the scale, the clip and what lies beneath.
+TEST (DrawContext, FilledColumnsAreTheirRectanglesPixelForPixel)
+{
+	struct Case
+	{
+		const char* name;
+		double scale;
+		CCoord width;
+		CColor color;
+		CRect clip;
+	};
+	const Case cases[] = {
+	    {"one pixel wide, translucent", 1., 1., {86, 140, 200, 96}, {}},
+	    {"two pixels wide at 200 %", 2., 1., {86, 140, 200, 96}, {}},
+	    {"one pixel wide at 200 %", 2., .5, {205, 210, 218, 150}, {}},
+	    {"opaque", 1., 1., {40, 200, 90, 255}, {}},
+	    {"between pixels at 150 %", 1.5, 1., {86, 140, 200, 96}, {}},
+	    {"clipped", 2., .5, {86, 140, 200, 96}, {7, 5, 41, 27}},
+	};
+	constexpr int kSide = 48;
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.name);
+		// Beneath: a few colours in runs, a grid line, and pixels that are not opaque.
+		PixelBuffer beneath (int (kSide * c.scale), int (kSide * c.scale), 0xFF15171B);
+		for (int y = 0; y < beneath.getHeight (); ++y)
+			for (int x = 0; x < beneath.getWidth (); ++x)
+				if (x % 17 == 3 || y % 13 == 5)
+					beneath.row (y)[x] = 0xFF262A31 + uint32_t (x % 5);
+				else if (x > beneath.getWidth () - 4)
+					beneath.row (y)[x] = 0x80402010;
+		const size_t count = size_t ((kSide - 4) / c.width);
+		std::vector<CCoord> tops (count);
+		std::vector<CCoord> bottoms (count);
+		for (size_t i = 0; i < count; ++i)
+		{
+			// Slopes, steps and peaks, columns thinner than a pixel, and empty ones.
+			tops[i] = 4. + 20. * (0.5 + 0.5 * std::sin (double (i) * 0.37)) + (i % 7 == 0 ? 0.25 : 0.);
+			bottoms[i] = i % 11 == 0 ? tops[i] : i % 5 == 0 ? tops[i] + 0.6 : 40. - double (i % 3) * 0.5;
+		}
+		PixelBuffer byColumns = beneath;
+		PixelBuffer byRectangles = beneath;
+		CDrawContext columns (byColumns, c.scale);
+		CDrawContext rectangles (byRectangles, c.scale);
+		for (CDrawContext* context : {&columns, &rectangles})
+		{
+			if (!c.clip.isEmpty ())
+				context->setClipRect (c.clip);
+			context->setFillColor (c.color);
+		}
+		columns.fillColumns (2., c.width, tops.data (), bottoms.data (), count);
+		for (size_t i = 0; i < count; ++i)
+			rectangles.drawRect ({2. + double (i) * c.width, tops[i], 2. + double (i + 1) * c.width, bottoms[i]},
+			                     kDrawFilled);
+		EXPECT_EQ (byColumns.data (), byRectangles.data ());
+		EXPECT_NE (byColumns.data (), beneath.data ());
+	}
 }
 
 TEST (DrawContext, SavedStateComesBack)

@@ -260,6 +260,13 @@ void CDrawContext::fillColumns (CCoord left, CCoord width, const CCoord* tops, c
 	auto overlap = [] (double cellStart, double lo, double hi) {
 		return std::clamp (std::min (cellStart + 1., hi) - std::max (cellStart, lo), 0., 1.);
 	};
+	// Columns are side by side and never share a pixel, so each pixel gets one blend whatever
+	// the order. The rows a column covers only in part are blended here, column by column; the
+	// rows it covers whole are filled afterwards row by row, along the buffer's memory.
+	const int clipLeft = static_cast<int> (state.clip.left);
+	const int clipRight = static_cast<int> (state.clip.right);
+	std::vector<WholeRows> whole;
+	whole.reserve (count);
 	for (size_t i = 0; i < count; ++i)
 	{
 		const CCoord x = left + double (i) * width;
@@ -273,8 +280,8 @@ void CDrawContext::fillColumns (CCoord left, CCoord width, const CCoord* tops, c
 			fillAlignedRect (r, color);
 			continue;
 		}
-		const int x0 = std::max (floorToInt (r.left), static_cast<int> (state.clip.left));
-		const int x1 = std::min (ceilToInt (r.right), static_cast<int> (state.clip.right));
+		const int x0 = std::max (floorToInt (r.left), clipLeft);
+		const int x1 = std::min (ceilToInt (r.right), clipRight);
 		const int y0 = std::max (floorToInt (r.top), static_cast<int> (state.clip.top));
 		const int y1 = std::min (ceilToInt (r.bottom), static_cast<int> (state.clip.bottom));
 		if (x0 >= x1 || y0 >= y1)
@@ -284,18 +291,99 @@ void CDrawContext::fillColumns (CCoord left, CCoord width, const CCoord* tops, c
 		const int fullBottom = std::min (floorToInt (r.bottom), y1);
 		for (int y = y0; y < std::min (fullTop, y1); ++y)
 			blendRun (target.row (y) + x0, run, color, overlap (y, r.top, r.bottom), true);
-		if (color.alpha == 255)
-			for (int y = fullTop; y < fullBottom; ++y)
-				std::fill (target.row (y) + x0, target.row (y) + x1, PixelBuffer::pack (color));
-		else if (fullTop < fullBottom)
-		{
-			const BlendTable& table = tableFor (color, 1.f);
-			for (int y = fullTop; y < fullBottom; ++y)
-				for (uint32_t* pixel = target.row (y) + x0; pixel != target.row (y) + x1; ++pixel)
-					table.apply (*pixel, color);
-		}
+		if (fullTop < fullBottom)
+			whole.push_back ({fullTop, fullBottom, x0, x1});
 		for (int y = std::max (fullBottom, fullTop); y < y1; ++y)
 			blendRun (target.row (y) + x0, run, color, overlap (y, r.top, r.bottom), true);
+	}
+	fillWholeRows (whole, clipLeft, clipRight, color);
+}
+
+void CDrawContext::fillWholeRows (const std::vector<WholeRows>& columns, int clipLeft, int clipRight, const CColor& color)
+{
+	if (columns.empty ())
+		return;
+	// A sweep down the rows: a set of the pixels of the row that columns cover, changed where a
+	// column starts or ends, and filled as runs of neighbours.
+	struct Change
+	{
+		int row;
+		int x0;
+		int x1;
+		bool starts;
+	};
+	std::vector<Change> changes;
+	changes.reserve (2 * columns.size ());
+	for (const WholeRows& column : columns)
+	{
+		changes.push_back ({column.top, column.x0, column.x1, true});
+		changes.push_back ({column.bottom, column.x0, column.x1, false});
+	}
+	std::sort (changes.begin (), changes.end (), [] (const Change& a, const Change& b) { return a.row < b.row; });
+	using Word = uint64_t;
+	constexpr int kBits = 64;
+	std::vector<Word> covered (static_cast<size_t> (clipRight - clipLeft + kBits - 1) / kBits, 0);
+	auto mark = [&covered, clipLeft] (int x0, int x1, bool set) {
+		for (int x = x0 - clipLeft; x < x1 - clipLeft;)
+		{
+			const int bit = x % kBits;
+			const int span = std::min (kBits - bit, x1 - clipLeft - x);
+			const Word bits = (span == kBits ? ~Word (0) : ((Word (1) << span) - 1)) << bit;
+			Word& word = covered[static_cast<size_t> (x / kBits)];
+			word = set ? (word | bits) : (word & ~bits);
+			x += span;
+		}
+	};
+	// The next pixel at or after x that is covered (wanted true) or not, or the end.
+	const int end = clipRight - clipLeft;
+	auto next = [&covered, end] (int x, bool wanted) {
+		while (x < end)
+		{
+			const Word word = wanted ? covered[static_cast<size_t> (x / kBits)] : ~covered[static_cast<size_t> (x / kBits)];
+			const Word ahead = word >> (x % kBits);
+			if (ahead != 0)
+				return std::min (end, x + __builtin_ctzll (ahead));
+			x = (x / kBits + 1) * kBits;
+		}
+		return end;
+	};
+	const bool opaque = color.alpha == 255;
+	const uint32_t packed = PixelBuffer::pack (color);
+	const BlendTable& table = tableFor (color, 1.f);
+	size_t change = 0;
+	while (change < changes.size ())
+	{
+		const int row = changes[change].row;
+		for (; change < changes.size () && changes[change].row == row; ++change)
+			mark (changes[change].x0, changes[change].x1, changes[change].starts);
+		const int rowEnd = change < changes.size () ? changes[change].row : row;
+		for (int y = row; y < rowEnd; ++y)
+		{
+			uint32_t* pixels = target.row (y) + clipLeft;
+			for (int x0 = next (0, true); x0 < end;)
+			{
+				const int x1 = next (x0, false);
+				if (opaque)
+					std::fill (pixels + x0, pixels + x1, packed);
+				else
+				{
+					// Under a fill lie long runs of one colour (a background): each is looked up once.
+					uint32_t before = ~pixels[x0];
+					uint32_t after = 0;
+					for (uint32_t* pixel = pixels + x0; pixel != pixels + x1; ++pixel)
+					{
+						if (*pixel != before)
+						{
+							before = *pixel;
+							after = before;
+							table.apply (after, color);
+						}
+						*pixel = after;
+					}
+				}
+				x0 = next (x1, true);
+			}
+		}
 	}
 }
 
