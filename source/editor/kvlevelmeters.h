@@ -65,6 +65,7 @@ public:
 	void onIdle () override;
 	VSTGUI::CMouseEventResult onMouseDown (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
 	void drawBackgroundRect (VSTGUI::CDrawContext* context, const VSTGUI::CRect& updateRect) override;
+	bool drawsOpaque () const override { return background.alpha == 255; }
 	void setViewSize (const VSTGUI::CRect& newSize, bool doInvalid = true) override;
 
 	//--- IControlListener

@@ -37,6 +37,8 @@ public:
 	void onIdle () override;
 	int32_t onKeyDown (VSTGUI::VstKeyCode& keyCode) override;
 	void drawBackgroundRect (VSTGUI::CDrawContext* context, const VSTGUI::CRect& updateRect) override;
+	// A box with round corners: what lies beneath shows at the corners.
+	bool drawsOpaque () const override { return false; }
 	void setViewSize (const VSTGUI::CRect& newSize, bool doInvalid = true) override;
 
 	//--- IControlListener

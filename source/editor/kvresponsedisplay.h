@@ -101,6 +101,8 @@ public:
 
 	//--- CView
 	void draw (VSTGUI::CDrawContext* context) override;
+	/** The background fills the whole view before anything else is drawn. */
+	bool drawsOpaque () const override { return style.background.alpha == 255; }
 	void setViewSize (const VSTGUI::CRect& newSize, bool doInvalid = true) override;
 	VSTGUI::CMouseEventResult onMouseDown (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
 	VSTGUI::CMouseEventResult onMouseMoved (VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;

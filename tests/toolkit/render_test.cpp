@@ -181,6 +181,58 @@ TEST_F (RenderTest, SwitchTitleStandsInsideInTheStatesTextColour)
 	EXPECT_GT (kvtest::countDifferences (plainOn, titledOn, 10, 10, 90, 30), 30) << "no title drawn while on";
 }
 
+// A view that fills its rectangle, counting its draws, opaque or not as told.
+class FillView : public CView
+{
+public:
+	FillView (const CRect& size, const CColor& color, bool opaque) : CView (size), color (color), opaque (opaque) {}
+	void draw (CDrawContext* context) override
+	{
+		++draws;
+		context->setFillColor (color);
+		context->drawRect (getViewSize (), kDrawFilled);
+	}
+	bool drawsOpaque () const override { return opaque; }
+
+	int draws {0};
+
+private:
+	CColor color;
+	bool opaque;
+};
+
+// What an opaque view covers is drawn by it alone, and the picture is the one drawing
+// everything gives: at scales where the view's edges cut pixels too, which blend with beneath.
+TEST_F (RenderTest, BeneathAnOpaqueViewNothingIsDrawnAndThePictureStaysTheSame)
+{
+	for (const double scale : {1., 1.5, 2.})
+	{
+		SCOPED_TRACE (scale);
+		PixelBuffer pictures[2];
+		int drawsBeneath[2] {};
+		for (const bool opaque : {false, true})
+		{
+			TearDown ();
+			SetUp ();
+			frame->setScaleFactor (scale);
+			auto* beneath = new FillView ({0, 0, 120, 100}, {200, 40, 40, 255}, false);
+			panel->addView (beneath);
+			panel->addView (new FillView ({11, 11, 71, 61}, {40, 90, 200, 255}, opaque));
+			renderNow ();
+			beneath->draws = 0;
+			frame->invalidRect ({20, 20, 40, 40});
+			renderNow ();
+			drawsBeneath[opaque] = beneath->draws;
+			// Up to the view's left edge, which cuts pixels at 150 %.
+			frame->invalidRect ({11.4, 20, 40, 40});
+			pictures[opaque] = renderNow ();
+		}
+		EXPECT_EQ (pictures[true].data (), pictures[false].data ());
+		EXPECT_EQ (drawsBeneath[false], 1);
+		EXPECT_EQ (drawsBeneath[true], 0);
+	}
+}
+
 TEST_F (RenderTest, ThePNGFileHoldsTheFrame)
 {
 	panel->addView (new CKnob ({0, 0, 60, 60}));

@@ -167,9 +167,13 @@ std::vector<CRect> CFrame::render ()
 		CRect units = coveringPixels (device, 1. / scaleFactor);
 		units.bound (getViewSize ());
 		CDrawContext context (pixels, scaleFactor, device);
-		// The frame's background is opaque: a transparent colour leaves black.
-		context.setFillColor (kBlackCColor);
-		context.drawRect (units, kDrawFilled);
+		// The frame's background is opaque: a transparent colour leaves black (where no view
+		// paints every pixel anyway).
+		if (!coversOpaquely (units, {}, scaleFactor))
+		{
+			context.setFillColor (kBlackCColor);
+			context.drawRect (units, kDrawFilled);
+		}
 		drawRect (&context, units);
 		drawn.push_back (device);
 	}

@@ -5,6 +5,7 @@
 #include "vstgui/uidescription/icontroller.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace VSTGUI {
 
@@ -104,6 +105,20 @@ bool CView::removed (CView*)
 void CView::drawRect (CDrawContext* context, const CRect&)
 {
 	draw (context);
+}
+
+bool CView::coversOpaquely (const CRect& area, const CPoint& offset, double scale) const
+{
+	if (!visible || !drawsOpaque ())
+		return false;
+	// In pixels, as the draw context maps units: the pixels drawing inside area may touch, and
+	// the view's exact edges (pixels cut by an edge are blended, so they are not covered).
+	const double left = std::floor ((area.left + offset.x) * scale);
+	const double top = std::floor ((area.top + offset.y) * scale);
+	const double right = std::ceil ((area.right + offset.x) * scale);
+	const double bottom = std::ceil ((area.bottom + offset.y) * scale);
+	return (size.left + offset.x) * scale <= left && (size.top + offset.y) * scale <= top &&
+	       (size.right + offset.x) * scale >= right && (size.bottom + offset.y) * scale >= bottom;
 }
 
 void CView::invalidRect (const CRect& rect)

@@ -54,6 +54,12 @@ public:
 	virtual void draw (CDrawContext*) {}
 	/** Draws the part of the view inside updateRect (parent coordinates). */
 	virtual void drawRect (CDrawContext* context, const CRect& updateRect);
+	/** Whether draw sets every pixel that lies wholly inside the view's rectangle, whatever lay
+	    there before: then nothing beneath it needs drawing first. */
+	virtual bool drawsOpaque () const { return false; }
+	/** Whether the view, drawn at offset (units) and scale, sets every pixel that drawing inside
+	    area (parent coordinates) touches. */
+	virtual bool coversOpaquely (const CRect& area, const CPoint& offset, double scale) const;
 	/** Marks the whole view for redrawing. */
 	void invalid () { invalidRect (size); }
 	/** Marks a rectangle of the parent's coordinates for redrawing. */

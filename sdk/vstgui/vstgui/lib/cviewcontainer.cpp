@@ -120,6 +120,27 @@ void CViewContainer::drawBackgroundRect (CDrawContext* context, const CRect&)
 	}
 }
 
+bool CViewContainer::drawsOpaque () const
+{
+	return !background && backgroundColor.alpha == 255;
+}
+
+bool CViewContainer::coversOpaquely (const CRect& area, const CPoint& offset, double scale) const
+{
+	if (CView::coversOpaquely (area, offset, scale))
+		return true;
+	const CPoint origin = getViewSize ().getTopLeft ();
+	return isVisible () && opaqueCover (CRect (area).offset (-origin.x, -origin.y), offset + origin, scale);
+}
+
+const CView* CViewContainer::opaqueCover (const CRect& area, const CPoint& childOffset, double scale) const
+{
+	for (auto child = children.rbegin (); child != children.rend (); ++child)
+		if ((*child)->coversOpaquely (area, childOffset, scale))
+			return *child;
+	return nullptr;
+}
+
 void CViewContainer::drawRect (CDrawContext* context, const CRect& updateRect)
 {
 	CRect area = updateRect;
@@ -128,25 +149,31 @@ void CViewContainer::drawRect (CDrawContext* context, const CRect& updateRect)
 		return;
 	context->saveGlobalState ();
 	context->setClipRect (area);
-	drawBackgroundRect (context, area);
-
 	const CPoint origin = getViewSize ().getTopLeft ();
-	context->setOffset (context->getOffset () + origin);
 	CRect inner = area;
 	inner.offset (-origin.x, -origin.y);
+	const CPoint childOffset = context->getOffset () + origin;
 	// Drawing may not change the tree, but a copy keeps the loop safe regardless.
 	const auto views = children;
-	for (CView* child : views)
+	// What a child covers opaquely is drawn by it alone: the background and the children
+	// beneath it would only be painted over.
+	const CView* cover = opaqueCover (inner, childOffset, context->getScaleFactor ());
+	if (!cover)
+		drawBackgroundRect (context, area);
+
+	context->setOffset (childOffset);
+	for (auto child = cover ? std::find (views.begin (), views.end (), cover) : views.begin (); child != views.end ();
+	     ++child)
 	{
-		if (!child->isVisible ())
+		if (!(*child)->isVisible ())
 			continue;
 		CRect childArea = inner;
-		childArea.bound (child->getViewSize ());
+		childArea.bound ((*child)->getViewSize ());
 		if (childArea.isEmpty ())
 			continue;
 		context->saveGlobalState ();
 		context->setClipRect (childArea);
-		child->drawRect (context, childArea);
+		(*child)->drawRect (context, childArea);
 		context->restoreGlobalState ();
 	}
 	context->restoreGlobalState ();

@@ -33,6 +33,14 @@ public:
 	const std::shared_ptr<CBitmap>& getBackground () const { return background; }
 
 	void drawRect (CDrawContext* context, const CRect& updateRect) override;
+	/** The background colour fills the view (a subclass that draws its own background says
+	    what that covers). */
+	bool drawsOpaque () const override;
+	/** Covered by the background or by a child. */
+	bool coversOpaquely (const CRect& area, const CPoint& offset, double scale) const override;
+	/** The topmost child that covers what drawing inside area (children's coordinates) touches,
+	    drawn at childOffset and scale; null when none does. */
+	const CView* opaqueCover (const CRect& area, const CPoint& childOffset, double scale) const;
 	bool attached (CView* parentView) override;
 	bool removed (CView* parentView) override;
 
