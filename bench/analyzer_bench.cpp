@@ -11,6 +11,7 @@
 #include "forwardingpeer.h"
 #include "parameterchanges.h"
 #include "processbuffers.h"
+#include "testsignal.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "vstgui/lib/cframe.h"
@@ -139,11 +140,21 @@ void editorFrame (benchmark::State& state, double zoom)
 	double paced = 0.0;
 	if (kv::KvAnalyzerDisplay* display = findDisplay (&frame))
 		display->setPacingClock ([&paced] { return paced; });
+	// The built-in test signal (pink noise, then a sweep), so that the spectrum moves from frame
+	// to frame as music's does and each frame is drawn.
+	kvhost::TestSignal signal (kRate, 3600.0);
+	std::vector<double> frames (2 * kBlock);
 	for (auto _ : state)
 	{
 		state.PauseTiming ();
 		for (int32 done = 0; done < kHopFrames; done += kBlock)
+		{
+			signal.read (frames.data (), kBlock);
+			for (int32 i = 0; i < kBlock; ++i)
+				for (int c = 0; c < 2; ++c)
+					session.buffers.setInput (c, i, frames[2 * i + c]);
 			session.processor->process (session.buffers.data (kBlock));
+		}
 		paced += 1.0 / kv::AnalyzerPacing::kMaxFramesPerSecond;
 		state.ResumeTiming ();
 		// What the window's timer does: read the ring (one analysis), then redraw what changed.

@@ -304,7 +304,8 @@ void CDrawContext::fillWholeRows (const std::vector<WholeRows>& columns, int cli
 	if (columns.empty ())
 		return;
 	// A sweep down the rows: a set of the pixels of the row that columns cover, changed where a
-	// column starts or ends, and filled as runs of neighbours.
+	// column starts or ends, and filled as runs of neighbours. The changes are put in row order
+	// by counting how many each row has.
 	struct Change
 	{
 		int row;
@@ -312,14 +313,27 @@ void CDrawContext::fillWholeRows (const std::vector<WholeRows>& columns, int cli
 		int x1;
 		bool starts;
 	};
-	std::vector<Change> changes;
-	changes.reserve (2 * columns.size ());
+	int firstRow = columns.front ().top;
+	int endRow = columns.front ().bottom;
 	for (const WholeRows& column : columns)
 	{
-		changes.push_back ({column.top, column.x0, column.x1, true});
-		changes.push_back ({column.bottom, column.x0, column.x1, false});
+		firstRow = std::min (firstRow, column.top);
+		endRow = std::max (endRow, column.bottom);
 	}
-	std::sort (changes.begin (), changes.end (), [] (const Change& a, const Change& b) { return a.row < b.row; });
+	std::vector<size_t> rowStart (static_cast<size_t> (endRow - firstRow) + 2, 0);
+	for (const WholeRows& column : columns)
+	{
+		++rowStart[static_cast<size_t> (column.top - firstRow) + 1];
+		++rowStart[static_cast<size_t> (column.bottom - firstRow) + 1];
+	}
+	for (size_t row = 1; row < rowStart.size (); ++row)
+		rowStart[row] += rowStart[row - 1];
+	std::vector<Change> changes (2 * columns.size ());
+	for (const WholeRows& column : columns)
+	{
+		changes[rowStart[static_cast<size_t> (column.top - firstRow)]++] = {column.top, column.x0, column.x1, true};
+		changes[rowStart[static_cast<size_t> (column.bottom - firstRow)]++] = {column.bottom, column.x0, column.x1, false};
+	}
 	using Word = uint64_t;
 	constexpr int kBits = 64;
 	std::vector<Word> covered (static_cast<size_t> (clipRight - clipLeft + kBits - 1) / kBits, 0);

@@ -32,8 +32,12 @@ void PixelBuffer::blend (uint32_t& pixel, const CColor& color, float coverage)
 	const CColor dst = unpack (pixel);
 	const float dstA = dst.alpha / 255.f;
 	const float outA = srcA + dstA * (1.f - srcA);
+	// Over an opaque pixel outA mostly comes out exactly 1, and a division by 1 changes nothing:
+	// leaving it out then gives the very same levels, sooner.
+	const bool whole = outA == 1.f;
 	auto mix = [&] (uint8_t s, uint8_t d) {
-		const float value = (s * srcA + d * dstA * (1.f - srcA)) / outA;
+		const float sum = s * srcA + d * dstA * (1.f - srcA);
+		const float value = whole ? sum : sum / outA;
 		return static_cast<uint8_t> (std::min (255.f, value + 0.5f));
 	};
 	pixel = pack ({mix (color.red, dst.red), mix (color.green, dst.green), mix (color.blue, dst.blue),
