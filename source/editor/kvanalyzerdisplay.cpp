@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 namespace kv {
 
@@ -162,10 +163,45 @@ void KvAnalyzerDisplay::takeFrame ()
 	    !AnalyzerPacing::changedVisibly (outputDb.data (), nextOutputDb.data (), columns, dbPerPixel, kLowestDb,
 	                                     kHighestDb))
 		return;
+	invalidMovedSpectrum ();
 	inputDb.swap (nextInputDb);
 	outputDb.swap (nextOutputDb);
-	// The spectrum is drawn clipped to the plot.
-	invalidRect (CRect (drawnAxes.left, drawnAxes.top, drawnAxes.right, drawnAxes.bottom));
+}
+
+void KvAnalyzerDisplay::invalidMovedSpectrum ()
+{
+	// Where the taken levels (inputDb, outputDb) and the next ones draw alike, no pixel changes:
+	// only the rows between the highest and the lowest edge that moves are drawn again, across
+	// the plot. One area, since each costs a pass over the curve, handles and texts.
+	const ResponseAxes& axes = drawnAxes;
+	CCoord top = axes.bottom;
+	CCoord bottom = axes.top;
+	// Between two edges, or the union of two spans.
+	auto include = [&top, &bottom] (CCoord wasTop, CCoord wasBottom, CCoord isTop, CCoord isBottom) {
+		if (wasTop == isTop && wasBottom == isBottom)
+			return;
+		top = std::min ({top, wasTop, isTop});
+		bottom = std::max ({bottom, wasBottom, isBottom});
+	};
+	for (size_t column = 0; column < columnHz.size (); ++column)
+	{
+		if (showsOutput (choices.sides))
+		{
+			const CCoord was = yForLevel (axes, outputDb[column]);
+			const CCoord is = yForLevel (axes, nextOutputDb[column]);
+			include (was, was, is, is);
+		}
+		if (showsInput (choices.sides) && column > 0)
+		{
+			const auto was = inputLineSpan (axes, inputDb, column);
+			const auto is = inputLineSpan (axes, nextInputDb, column);
+			include (was.first, was.second, is.first, is.second);
+		}
+	}
+	// A unit more each way: what the edges' blended pixels reach. The spectrum is drawn clipped
+	// to the plot.
+	if (top <= bottom)
+		invalidRect (CRect (axes.left, top - 1., axes.right, bottom + 1.).bound (CRect (axes.left, axes.top, axes.right, axes.bottom)));
 }
 
 std::string KvAnalyzerDisplay::analyzerNote () const
@@ -297,6 +333,18 @@ double KvAnalyzerDisplay::yForLevel (const ResponseAxes& axes, double db)
 	return axes.top + (kHighestDb - clamped) / (kHighestDb - kLowestDb) * axes.height ();
 }
 
+std::pair<CCoord, CCoord> KvAnalyzerDisplay::inputLineSpan (const ResponseAxes& axes, const std::vector<float>& levels,
+                                                            size_t column)
+{
+	// From the previous column's level to its own, one unit thick; nothing where the level lies
+	// at the bottom.
+	const CCoord y0 = yForLevel (axes, levels[column - 1]);
+	const CCoord y1 = yForLevel (axes, levels[column]);
+	if (!(y1 < axes.bottom))
+		return {axes.bottom, axes.bottom};
+	return {std::min (y0, y1) - 0.5, std::min (std::max (y0, y1) + 0.5, axes.bottom)};
+}
+
 void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes& axes)
 {
 	if (!shown || !isAnalyzerAvailable ())
@@ -341,13 +389,7 @@ void KvAnalyzerDisplay::drawSpectrum (CDrawContext& context, const ResponseAxes&
 		std::vector<CCoord> tops (columns - 1);
 		std::vector<CCoord> bottoms (columns - 1);
 		for (size_t column = 1; column < columns; ++column)
-		{
-			const CCoord y0 = yForLevel (axes, inputDb[column - 1]);
-			const CCoord y1 = yForLevel (axes, inputDb[column]);
-			const bool drawn = y1 < axes.bottom;
-			tops[column - 1] = drawn ? std::min (y0, y1) - 0.5 : axes.bottom;
-			bottoms[column - 1] = drawn ? std::min (std::max (y0, y1) + 0.5, axes.bottom) : axes.bottom;
-		}
+			std::tie (tops[column - 1], bottoms[column - 1]) = inputLineSpan (axes, inputDb, column);
 		context.fillColumns (firstPixelX + pixelWidth, pixelWidth, tops.data (), bottoms.data (), columns - 1);
 	}
 }

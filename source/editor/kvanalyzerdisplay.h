@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -95,8 +96,13 @@ private:
 	/** The analyzer's levels at the pixel columns, into the two arrays. */
 	void readLevels (std::vector<float>& input, std::vector<float>& output) const;
 	/** Takes the newest analysis's levels when the pacing allows and they show a change, and
-	    marks the plot for redrawing. */
+	    marks where the spectrum moved for redrawing. */
 	void takeFrame ();
+	/** Marks the rows of the plot where the next levels draw other pixels than the taken ones. */
+	void invalidMovedSpectrum ();
+	/** The input line's extent in a column (from 1): top and bottom, equal where nothing is drawn. */
+	static std::pair<VSTGUI::CCoord, VSTGUI::CCoord> inputLineSpan (const ResponseAxes& axes,
+	                                                                const std::vector<float>& levels, size_t column);
 	struct PlacedText
 	{
 		std::string text;

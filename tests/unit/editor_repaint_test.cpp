@@ -148,6 +148,18 @@ TEST_F (EditorRepaint, PartialRepaintsEqualAWholeRepaint)
 	play (0.2, 5000.0);
 	EXPECT_EQ (differingPixels (), 0) << "a zoom change, edits and analyzer frames at 200 %";
 
+	// The input's line alone, a tone moving under it (the choice is the user's setting: it is
+	// put back for the tests that follow).
+	const AnalyzerChoices choices = display->analyzerChoices ();
+	AnalyzerChoices inputOnly = choices;
+	inputOnly.sides = AnalyzerSides::input;
+	display->setAnalyzerChoices (inputOnly);
+	play (0.2, 900.0);
+	play (0.2, 3000.0);
+	const int differingUnderTheLine = differingPixels ();
+	display->setAnalyzerChoices (choices);
+	EXPECT_EQ (differingUnderTheLine, 0) << "the input's line";
+
 	// Silence: the held levels fall; frames keep coming as long as the fall shows.
 	play (0.5, 0.0);
 	EXPECT_EQ (differingPixels (), 0) << "the spectrum falling";
