@@ -1,6 +1,7 @@
 #include "editor/kvpresetbar.h"
 
 #include "controller/plugcontroller.h"
+#include "params/parameters.h"
 
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/ctextbutton.h"
@@ -78,7 +79,14 @@ KvPresetBar::KvPresetBar (const CRect& size, PlugController& controller, const S
 		if (view)
 			addView (view);
 	layout ();
+	// The mark follows every value, moved here, by the host or by a preset alike.
 	controller.addDependent (listener);
+	for (const ParamSpec& entry : parameterTable ())
+		if (auto* parameter = controller.getParameterObject (entry.id))
+		{
+			parameter->addDependent (listener);
+			watchedParameters.emplace_back (parameter);
+		}
 }
 
 KvPresetBar::~KvPresetBar () noexcept = default;
@@ -86,6 +94,9 @@ KvPresetBar::~KvPresetBar () noexcept = default;
 void KvPresetBar::beforeDelete ()
 {
 	controller.removeDependent (listener);
+	for (const auto& parameter : watchedParameters)
+		parameter->removeDependent (listener);
+	watchedParameters.clear ();
 	if (menu)
 		menu->unregisterOptionMenuListener (this);
 	previous = next = nullptr;
@@ -146,9 +157,7 @@ void KvPresetBar::update ()
 
 void KvPresetBar::onIdle ()
 {
-	// Host automation may move a value away from the preset; a name field closed with Escape
-	// or a click elsewhere gives the place back to the menu.
-	update ();
+	// A name field closed with Escape or a click elsewhere gives the place back to the menu.
 	if (controller.getPresetLibrary ().collectScan () && menu && menu->isPopupOpen ())
 	{
 		// The open menu shows the folders' presets now that they are read.

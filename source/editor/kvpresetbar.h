@@ -89,6 +89,7 @@ private:
 	PlugController& controller;
 	Style style;
 	Steinberg::IPtr<ChangeListener> listener;
+	std::vector<Steinberg::IPtr<Steinberg::FObject>> watchedParameters;
 	VSTGUI::CTextButton* previous = nullptr;
 	VSTGUI::CTextButton* next = nullptr;
 	VSTGUI::COptionMenu* menu = nullptr;

@@ -268,6 +268,11 @@ TEST_F (EditorWorkflow, TheMenuLoadsAPresetAndTheNameShowsEdits)
 	EXPECT_FALSE (bar ().getMenu ()->isPopupOpen ());
 	EXPECT_EQ (bar ().getMenu ()->getText (), "Air");
 	EXPECT_EQ (controller->getParamNormalized (kv::ParamIds::gain (5)), 0.625);
+	// The host's automation moves a value away from the preset and back, with no timer between.
+	controller->setParamNormalized (kv::ParamIds::gain (5), 0.5);
+	EXPECT_EQ (bar ().getMenu ()->getTextMark (), kv::KvPresetBar::kModifiedMark);
+	controller->setParamNormalized (kv::ParamIds::gain (5), 0.625);
+	EXPECT_EQ (bar ().getMenu ()->getTextMark (), "");
 	editor->performParameterEdit (kv::ParamIds::kLevel, 0.5);
 	EXPECT_EQ (bar ().shownName (), std::string ("Air") + kv::KvPresetBar::kModifiedMark);
 	EXPECT_EQ (bar ().getMenu ()->getText (), "Air");
