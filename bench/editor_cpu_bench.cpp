@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -185,21 +186,30 @@ int main (int argc, char** argv)
 	                      {"idle (no audio), 100 %", 1.0, false, 0.005}};
 	std::printf ("The open editor's thread, %g s per case (after %g s to settle), as a share of one core:\n\n", seconds,
 	             kWarmUpSeconds);
-	std::printf ("| case | this editor | whole frame every tick | ratio | goal |\n|---|---|---|---|---|\n");
-	for (const Case& c : cases)
-	{
-		if (only && &c != &cases[only - 1])
-			continue;
-		const double frugal = editorLoad (c.zoom, c.audio, false, seconds);
-		const double whole = only ? frugal : editorLoad (c.zoom, c.audio, true, seconds);
-		if (frugal < 0.0 || whole < 0.0)
+	// This editor's cases first, then the whole frame's: a virtual machine that has just spent a
+	// full core for seconds runs slower for a while, which would weigh on the case after it.
+	constexpr size_t kCases = std::size (cases);
+	double frugal[kCases] {};
+	double whole[kCases] {};
+	for (bool wholeFrame : {false, true})
+		for (size_t i = 0; i < kCases; ++i)
 		{
-			std::fprintf (stderr, "the editor does not open\n");
-			return 1;
+			if ((only && i != size_t (only - 1)) || (only && wholeFrame))
+				continue;
+			const double load = editorLoad (cases[i].zoom, cases[i].audio, wholeFrame, seconds);
+			if (load < 0.0)
+			{
+				std::fprintf (stderr, "the editor does not open\n");
+				return 1;
+			}
+			(wholeFrame ? whole : frugal)[i] = load;
+			if (only)
+				whole[i] = load;
 		}
-		std::printf ("| %s | %.2f %% | %.2f %% | %.3f | at most %g %% |\n", c.name, frugal * 100.0, whole * 100.0,
-		             frugal / whole, c.goal * 100.0);
-		std::fflush (stdout);
-	}
+	std::printf ("| case | this editor | whole frame every tick | ratio | goal |\n|---|---|---|---|---|\n");
+	for (size_t i = 0; i < kCases; ++i)
+		if (!only || i == size_t (only - 1))
+			std::printf ("| %s | %.2f %% | %.2f %% | %.3f | at most %g %% |\n", cases[i].name, frugal[i] * 100.0,
+			             whole[i] * 100.0, frugal[i] / whole[i], cases[i].goal * 100.0);
 	return 0;
 }
