@@ -143,6 +143,7 @@ bool X11Frame::open (unsigned long parent, Linux::IRunLoop* runLoop)
 	// The first exposure shows finished pixels.
 	frame.render ();
 	XMapWindow (display, window);
+	watchAncestors ();
 	XFlush (display);
 
 	// Xlib reads events into its queue during any round trip, where the descriptor no longer
@@ -157,6 +158,41 @@ bool X11Frame::open (unsigned long parent, Linux::IRunLoop* runLoop)
 
 void X11Frame::invalidRect (const CRect&)
 {
+}
+
+void X11Frame::watchAncestors ()
+{
+	// A minimised host window is unmapped (it or the window manager's frame around it), which X
+	// tells only the windows themselves: this connection listens to each of them as well. Every
+	// client keeps its own event mask on a window, so the host's are left as they are.
+	{
+		ErrorTrap trap (display);
+		for (Window current = window;;)
+		{
+			Window root = 0;
+			Window parent = 0;
+			Window* children = nullptr;
+			unsigned count = 0;
+			if (!XQueryTree (display, current, &root, &parent, &children, &count))
+				break;
+			if (children)
+				XFree (children);
+			if (!parent || parent == root)
+				break;
+			XSelectInput (display, parent, StructureNotifyMask);
+			current = parent;
+		}
+	}
+	updateShown ();
+}
+
+void X11Frame::updateShown ()
+{
+	// Viewable: this window and every one it lies in are mapped.
+	ErrorTrap trap (display);
+	XWindowAttributes attributes {};
+	const bool viewable = XGetWindowAttributes (display, window, &attributes) && attributes.map_state == IsViewable;
+	frame.setWindowShown (!trap.failed () && viewable && !obscured);
 }
 
 void X11Frame::setSize (const CRect&)
@@ -271,16 +307,13 @@ void X11Frame::dispatch (const XEvent& event)
 			break;
 		}
 		case MapNotify:
-		case UnmapNotify:
-			if (event.xany.window == window)
-			{
-				mapped = event.type == MapNotify;
-				frame.setWindowShown (mapped && !obscured);
-			}
-			break;
+		case UnmapNotify: updateShown (); break;
+		// A window manager puts the host's window into a frame of its own, maybe after this
+		// window opened: the windows to listen to change.
+		case ReparentNotify: watchAncestors (); break;
 		case VisibilityNotify:
 			obscured = event.xvisibility.state == VisibilityFullyObscured;
-			frame.setWindowShown (mapped && !obscured);
+			updateShown ();
 			break;
 		case KeyPress: key (event, true); break;
 		case KeyRelease: key (event, false); break;

@@ -60,6 +60,11 @@ private:
 	/** A point of the window in frame units. */
 	CPoint toFrame (int x, int y) const;
 	void key (const _XEvent& event, bool down);
+	/** Listens to the map state of every window this one lies in, up to the screen's root. */
+	void watchAncestors ();
+	/** Tells the frame whether anything drawn would show: the window is viewable and not
+	    covered whole. */
+	void updateShown ();
 
 	CFrame& frame;
 	_XDisplay* display {nullptr};
@@ -72,8 +77,7 @@ private:
 	ClickCounter clicks;
 	unsigned long focusBefore {0};
 	bool holdsFocus {false};
-	// Whether the window is mapped and not covered whole; the frame draws only while both hold.
-	bool mapped {true};
+	// Whether the window is covered whole; the frame draws only while it is viewable and not.
 	bool obscured {false};
 };
 
