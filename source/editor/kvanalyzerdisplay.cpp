@@ -114,8 +114,11 @@ void KvAnalyzerDisplay::setAnalyzerShown (bool state)
 
 void KvAnalyzerDisplay::updateViewing ()
 {
-	// While hidden or closed, the processor copies nothing for this display.
-	const bool wanted = shown && isAttached () && feed;
+	// While switched off, closed or in a hidden window (a minimised host), nothing is analysed
+	// for this display: the meters and a learner still drain the ring, and the processor
+	// copies nothing for it alone.
+	const CFrame* frame = getFrame ();
+	const bool wanted = shown && isAttached () && feed && frame && frame->isWindowShown ();
 	if (wanted == viewing)
 		return;
 	viewing = wanted;
@@ -132,6 +135,7 @@ void KvAnalyzerDisplay::setPacingClock (std::function<double ()> seconds)
 
 void KvAnalyzerDisplay::onIdle ()
 {
+	updateViewing ();
 	if (!viewing)
 		return;
 	if (feed->update ())

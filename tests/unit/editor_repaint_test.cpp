@@ -199,7 +199,9 @@ TEST_F (EditorRepaint, HiddenWindowDrawsNothingAndCatchesUpWhenShown)
 	hostSets (ParamIds::gain (0), 0.9);
 	const size_t analyses = controller->getAnalyzerFeed ()->analyzer ().frames ();
 	play (0.3, 3000.0);
-	EXPECT_GT (controller->getAnalyzerFeed ()->analyzer ().frames (), analyses) << "the ring is still drained";
+	EXPECT_EQ (controller->getAnalyzerFeed ()->analyzer ().frames (), analyses) << "nothing analysed while hidden";
+	EXPECT_GT (controller->getLevelWatch ().reading (LevelWatch::input).peakDb, -20.0)
+	    << "the meters still drain the ring";
 	EXPECT_TRUE (frame ().render ().empty ());
 	EXPECT_EQ (frame ().getPixelBuffer ().data (), before) << "not a pixel drawn while hidden";
 
