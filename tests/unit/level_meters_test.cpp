@@ -1,6 +1,7 @@
 // The level meters and "Match level": the meters' ballistics on their own, then the real
 // processor's levels read through the analyzer ring by the controller's level watch, and the
 // loudness match checked against libebur128's own measurement of what the processor renders.
+#include "analyzer/blocklevels.h"
 #include "analyzer/meterballistics.h"
 #include "controller/levelmatch.h"
 #include "controller/plugcontroller.h"
@@ -33,6 +34,73 @@ double amplitudeOf (double db)
 }
 
 //--- ballistics
+
+// A block's peak and sum of squares, in single and double precision, whatever its length and
+// wherever the loudest sample lies; a sample that is no number makes the sum none and leaves the
+// peak, an infinite one makes both infinite.
+template <typename Sample>
+void expectMeasuredAsOneByOne (const std::vector<Sample>& block, float peakBefore, const char* name)
+{
+	SCOPED_TRACE (name);
+	ChannelLevel measured;
+	measured.peak = peakBefore;
+	measured.squares = 1.0;
+	measured.measure (block.data (), block.size ());
+	float peak = peakBefore;
+	double squares = 1.0;
+	for (const Sample sample : block)
+	{
+		peak = std::max (peak, static_cast<float> (std::fabs (double (sample))));
+		squares += double (sample) * double (sample);
+	}
+	EXPECT_EQ (measured.peak, peak);
+	if (std::isnan (squares) || std::isinf (squares))
+		EXPECT_EQ (std::isnan (measured.squares), std::isnan (squares));
+	else
+		EXPECT_NEAR (measured.squares, squares, squares * 1e-6);
+}
+
+TEST (ChannelLevel, MeasuresThePeakAndTheSumOfSquaresOfAnyBlock)
+{
+	const float nan = std::numeric_limits<float>::quiet_NaN ();
+	const float inf = std::numeric_limits<float>::infinity ();
+	std::vector<float> music (515);
+	std::mt19937 random (7);
+	std::uniform_real_distribution<float> level (-0.5f, 0.5f);
+	for (float& sample : music)
+		sample = level (random);
+	std::vector<float> loudLast = music;
+	loudLast.back () = -0.9f;
+	std::vector<float> loudInALane = music;
+	loudInALane[6] = 0.8f;
+	// The loudest sample in the lane that later meets the one that is no number.
+	std::vector<float> noNumber = music;
+	noNumber[1] = 0.95f;
+	noNumber[5] = nan;
+	std::vector<float> infinite = music;
+	infinite[9] = -inf;
+	struct Case
+	{
+		const char* name;
+		std::vector<float> block;
+		float peakBefore;
+	};
+	const Case cases[] = {
+	    {"nothing", {}, 0.25f},
+	    {"shorter than the lanes", {0.1f, -0.7f, 0.3f}, 0.25f},
+	    {"noise", music, 0.0f},
+	    {"a peak from before stays", music, 0.75f},
+	    {"the loudest sample last", loudLast, 0.0f},
+	    {"the loudest sample in a lane", loudInALane, 0.0f},
+	    {"a sample that is no number", noNumber, 0.0f},
+	    {"an infinite sample", infinite, 0.0f},
+	};
+	for (const Case& c : cases)
+	{
+		expectMeasuredAsOneByOne<float> (c.block, c.peakBefore, c.name);
+		expectMeasuredAsOneByOne<double> ({c.block.begin (), c.block.end ()}, c.peakBefore, c.name);
+	}
+}
 
 TEST (MeterBallistics, PeakBarFallsTwentyDbPerSecondAndTheHoldMarkWaitsOneAndAHalfSeconds)
 {
