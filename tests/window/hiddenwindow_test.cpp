@@ -12,8 +12,18 @@
 
 namespace {
 
+int hostErrors = 0;
+int countHostError (Display*, XErrorEvent*)
+{
+	++hostErrors;
+	return 0;
+}
+
+// Also: the host's own X errors still reach the handler it installed, once each, after the
+// window has caught its own.
 TEST (X11Window, TheFrameDrawsNothingWhileTheHostsWindowIsUnmapped)
 {
+	const XErrorHandler before = XSetErrorHandler (&countHostError);
 	Display* display = XOpenDisplay (nullptr);
 	ASSERT_NE (display, nullptr) << "the window tests run on a display";
 	// The host's top-level window and the area in it that it gives the editor.
@@ -42,11 +52,17 @@ TEST (X11Window, TheFrameDrawsNothingWhileTheHostsWindowIsUnmapped)
 		EXPECT_TRUE (frame->render ().empty ());
 		XMapWindow (display, top);
 		EXPECT_TRUE (settlesAt (true)) << "the host's window mapped again";
+
+		// A request about a window that does not exist, on the host's connection.
+		XUnmapWindow (display, area + 1000);
+		XSync (display, False);
+		EXPECT_EQ (hostErrors, 1);
 	}
 	frame->close ();
 	frame->forget ();
 	XDestroyWindow (display, top);
 	XCloseDisplay (display);
+	XSetErrorHandler (before);
 }
 
 } // namespace

@@ -26,20 +26,27 @@ constexpr long kKeyMask = KeyPressMask | KeyReleaseMask;
 
 /** Catches the X errors of one connection for as long as it lives, instead of Xlib's default
     handler, which ends the whole host process. Errors of other connections go on to the
-    handler that was installed before. */
+    handler that was installed before. A trap within another one leaves the handler to it and
+    reports only the errors of its own lifetime. */
 class ErrorTrap
 {
 public:
-	explicit ErrorTrap (Display* display) : display (display)
+	explicit ErrorTrap (Display* display) : display (display), outermost (trapped == nullptr)
 	{
 		XSync (display, False);
-		trapped = display;
+		caughtBefore = !outermost && caught;
 		caught = false;
+		if (!outermost)
+			return;
+		trapped = display;
 		previous = XSetErrorHandler (&record);
 	}
 	~ErrorTrap ()
 	{
 		XSync (display, False);
+		caught = caught || caughtBefore;
+		if (!outermost)
+			return;
 		XSetErrorHandler (previous);
 		trapped = nullptr;
 	}
@@ -63,6 +70,8 @@ private:
 	}
 
 	Display* display;
+	const bool outermost;
+	bool caughtBefore {false};
 	static inline Display* trapped {nullptr};
 	static inline bool caught {false};
 	static inline XErrorHandler previous {nullptr};
