@@ -51,7 +51,7 @@ std::vector<float> equalised (const std::vector<float>& source)
 	const double frequencies[kv::kNumBands] = {0.4, 0.3, 0.5, 0.65, 0.75, 0.8};
 	for (int b = 0; b < kv::kNumBands; ++b)
 	{
-		params.bands[b].gain = (gains[b] - kv::kBandGainRangeDb.min) / kv::kBandGainRangeDb.span ();
+		params.bands[b].gain = kv::kBandGainRangeDb.normalized (gains[b]);
 		params.bands[b].frequency = frequencies[b];
 	}
 	kv::EqEngine engine;

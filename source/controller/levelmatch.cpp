@@ -26,7 +26,7 @@ bool matchLevel (PlugController& controller, LevelWatch& watch)
 		return false;
 	}
 	PlugParams record = controller.normalizedRecord ();
-	const double levelDb = kLevelRangeDb.min + record.level * kLevelRangeDb.span ();
+	const double levelDb = kLevelRangeDb.plain (record.level);
 	const std::optional<double> target =
 		matchedLevelDb (levelDb, watch.loudness (LevelWatch::input), watch.loudness (LevelWatch::output));
 	if (!target)
@@ -42,7 +42,7 @@ bool matchLevel (PlugController& controller, LevelWatch& watch)
 		controller.showPresetMessage (text, false);
 		return false;
 	}
-	record.level = (*target - kLevelRangeDb.min) / kLevelRangeDb.span ();
+	record.level = kLevelRangeDb.normalized (*target);
 	controller.applyGesture (record);
 	// What the output played before the move is not what it plays now.
 	watch.restartOutputLoudness ();

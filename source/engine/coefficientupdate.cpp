@@ -29,11 +29,6 @@ double exponentialPlain (const ExponentialRange& range, double n, RecalledResult
 	return power (n * range.lnSpan, exponential) * range.min;
 }
 
-double linearPlain (const LinearRange& range, double n)
-{
-	return n * range.span () + range.min;
-}
-
 bool sameInputs (const BandInputs& a, const BandInputs& b)
 {
 	// Identical bits give identical results, NaN and -0 included.
@@ -60,14 +55,14 @@ void EqEngine::updateCoefficients (const PlugParams& params, double sampleRate)
 	}
 
 	const double level = usable (params.level, kDefaults.level);
-	levelTarget = levelPower (linearPlain (kLevelRangeDb, level) * 0.05, tenToThe);
+	levelTarget = levelPower (kLevelRangeDb.plain (level) * 0.05, tenToThe);
 }
 
 void EqEngine::refreshBand (int band, const BandInputs& inputs)
 {
 	const BandParams& defaults = kDefaults.bands[band];
 	BandRecall& recall = bandRecall[band];
-	const double gainDb = linearPlain (kBandGainRangeDb, usable (inputs.gain, defaults.gain));
+	const double gainDb = kBandGainRangeDb.plain (usable (inputs.gain, defaults.gain));
 	const double frequencyHz = exponentialPlain (
 	    bandFrequencyRange (band), usable (inputs.frequency, defaults.frequency), recall.frequencyPower);
 	const bool peaking = band != kLowShelfBand && band != kHighShelfBand;

@@ -12,6 +12,9 @@ struct LinearRange
 	double min;
 	double max;
 	constexpr double span () const { return max - min; }
+	/** The engine's mapping, which everything that must agree with it uses. */
+	constexpr double plain (double normalized) const { return normalized * span () + min; }
+	constexpr double normalized (double plainValue) const { return (plainValue - min) / span (); }
 };
 
 /** plain = min * exp(normalized * lnSpan). */

@@ -73,12 +73,12 @@ double unboundedVariable (const FreeValue& value, double normalized)
 
 double normalizedGain (double gainDb)
 {
-	return (gainDb - kBandGainRangeDb.min) / kBandGainRangeDb.span ();
+	return kBandGainRangeDb.normalized (gainDb);
 }
 
 double normalizedLevel (double levelDb)
 {
-	return std::clamp ((levelDb - kLevelRangeDb.min) / kLevelRangeDb.span (), 0.0, 1.0);
+	return std::clamp (kLevelRangeDb.normalized (levelDb), 0.0, 1.0);
 }
 
 double normalizedFrequency (int band, double hz)

@@ -294,7 +294,7 @@ protected:
 
 	void setLevelDb (double db)
 	{
-		controller->setParamNormalized (ParamIds::kLevel, (db - kLevelRangeDb.min) / kLevelRangeDb.span ());
+		controller->setParamNormalized (ParamIds::kLevel, kLevelRangeDb.normalized (db));
 		followController ();
 	}
 

@@ -43,12 +43,12 @@ PlugParams recordOf (std::initializer_list<Band> bands, double levelDb = 0.0)
 	{
 		BandParams& values = params.bands[band.band];
 		const ExponentialRange& range = bandFrequencyRange (band.band);
-		values.gain = (band.gainDb - kBandGainRangeDb.min) / kBandGainRangeDb.span ();
+		values.gain = kBandGainRangeDb.normalized (band.gainDb);
 		values.frequency = std::log (band.hz / range.min) / range.lnSpan;
 		values.q = std::log (band.q) / kQRange.lnSpan;
 		values.enabled = true;
 	}
-	params.level = (levelDb - kLevelRangeDb.min) / kLevelRangeDb.span ();
+	params.level = kLevelRangeDb.normalized (levelDb);
 	return params;
 }
 
@@ -96,7 +96,7 @@ bool withinRanges (const PlugParams& params)
 
 double bandGainDb (const PlugParams& params, int band)
 {
-	return params.bands[band].gain * kBandGainRangeDb.span () + kBandGainRangeDb.min;
+	return kBandGainRangeDb.plain (params.bands[band].gain);
 }
 
 /** Bit for bit, field by field (the record's padding holds no value). */

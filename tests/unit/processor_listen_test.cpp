@@ -58,7 +58,7 @@ void setBand (kv::PlugProcessor& processor, int band, double hz, double q)
 
 void setLevelDb (kv::PlugProcessor& processor, double db)
 {
-	processor.params.level = (db - kv::kLevelRangeDb.min) / kv::kLevelRangeDb.span ();
+	processor.params.level = kv::kLevelRangeDb.normalized (db);
 	processor.updateCoefficients (true);
 }
 
