@@ -59,8 +59,8 @@ public:
 
 	/** A key goes to the focus view first, then to the keyboard hooks, then to the view under
 	    the mouse and up its parents; 1 when one used it, -1 when none did (the host may). */
-	int32_t onKeyDown (VstKeyCode& keyCode);
-	int32_t onKeyUp (VstKeyCode& keyCode);
+	int32_t onKeyDown (VstKeyCode& keyCode) override;
+	int32_t onKeyUp (VstKeyCode& keyCode) override;
 	/** Hooks are not owned; a hook unregisters itself before it goes. */
 	void registerKeyboardHook (IKeyboardHook* hook);
 	void unregisterKeyboardHook (IKeyboardHook* hook);
@@ -77,7 +77,7 @@ public:
 	void unregisterIdleView (CView* view);
 	/** Calls the registered views; the window's timer calls this before it redraws, a headless
 	    owner may. */
-	void onIdle ();
+	void onIdle () override;
 
 	/** Whether the window shows the frame (not minimised, unmapped or covered whole), as its
 	    platform layer tells; a headless frame counts as shown. Views that move by themselves
