@@ -204,8 +204,9 @@ void KvAnalyzerDisplay::invalidMovedSpectrum ()
 	}
 	// A unit more each way: what the edges' blended pixels reach. The spectrum is drawn clipped
 	// to the plot.
+	const CRect plot (axes.left, axes.top, axes.right, axes.bottom);
 	if (top <= bottom)
-		invalidRect (CRect (axes.left, top - 1., axes.right, bottom + 1.).bound (CRect (axes.left, axes.top, axes.right, axes.bottom)));
+		invalidRect (CRect (axes.left, top - 1., axes.right, bottom + 1.).bound (plot));
 }
 
 std::string KvAnalyzerDisplay::analyzerNote () const

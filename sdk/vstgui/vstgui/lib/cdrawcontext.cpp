@@ -296,13 +296,15 @@ void CDrawContext::fillColumns (CCoord left, CCoord width, const CCoord* tops, c
 		for (int y = std::max (fullBottom, fullTop); y < y1; ++y)
 			blendRun (target.row (y) + x0, run, color, overlap (y, r.top, r.bottom), true);
 	}
-	fillWholeRows (whole, clipLeft, clipRight, color);
+	fillWholeRows (whole, color);
 }
 
-void CDrawContext::fillWholeRows (const std::vector<WholeRows>& columns, int clipLeft, int clipRight, const CColor& color)
+void CDrawContext::fillWholeRows (const std::vector<WholeRows>& columns, const CColor& color)
 {
 	if (columns.empty ())
 		return;
+	const int clipLeft = static_cast<int> (state.clip.left);
+	const int clipRight = static_cast<int> (state.clip.right);
 	// A sweep down the rows: a set of the pixels of the row that columns cover, changed where a
 	// column starts or ends, and filled as runs of neighbours. The changes are put in row order
 	// by counting how many each row has.

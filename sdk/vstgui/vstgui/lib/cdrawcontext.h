@@ -117,7 +117,7 @@ private:
 		int x1;
 	};
 	/** Lays the colour over columns' whole pixels, which no two columns share, row by row. */
-	void fillWholeRows (const std::vector<WholeRows>& columns, int clipLeft, int clipRight, const CColor& color);
+	void fillWholeRows (const std::vector<WholeRows>& columns, const CColor& color);
 	/** Lays the colour over a run of pixels of one row at one coverage, as PixelBuffer::blend
 	    does pixel by pixel; tabled: the run belongs to a fill large enough for a table. */
 	void blendRun (uint32_t* first, size_t count, const CColor& color, double coverage, bool tabled);
