@@ -5,7 +5,7 @@
 namespace kv {
 
 AnalysisRing::AnalysisRing ()
-: frames (new AnalysisFrame[kCapacity] ())
+: samples (new float[kChannels * kCapacity] ())
 {
 }
 
@@ -22,22 +22,25 @@ AnalysisRing::WriteSpan AnalysisRing::reserve (size_t count)
 		droppedCount.fetch_add (count - taken, std::memory_order_relaxed);
 	const size_t slot = static_cast<size_t> (writePosition.load (std::memory_order_relaxed) & kMask);
 	const size_t first = std::min (taken, kCapacity - slot);
-	return {frames.get () + slot, first, frames.get (), taken - first};
+	return {slot, first, taken - first};
 }
 
 void AnalysisRing::commit (const WriteSpan& span)
 {
 	const uint64_t position = writePosition.load (std::memory_order_relaxed);
-	writePosition.store (position + span.firstCount + span.secondCount, std::memory_order_release);
+	writePosition.store (position + span.count (), std::memory_order_release);
 }
 
-void AnalysisRing::write (const float* input, const float* output, size_t count)
+void AnalysisRing::write (StereoSamples input, StereoSamples output, size_t count)
 {
 	const WriteSpan span = reserve (count);
-	for (size_t i = 0; i < span.firstCount; ++i)
-		span.first[i] = {input[i], output[i]};
-	for (size_t i = 0; i < span.secondCount; ++i)
-		span.second[i] = {input[span.firstCount + i], output[span.firstCount + i]};
+	const float* sources[kChannels] = {input.left, input.right, output.left, output.right};
+	for (int which = 0; which < kChannels; ++which)
+	{
+		float* storage = channel (static_cast<Channel> (which));
+		std::copy_n (sources[which], span.firstCount, storage + span.slot);
+		std::copy_n (sources[which] + span.firstCount, span.secondCount, storage);
+	}
 	commit (span);
 }
 
@@ -68,16 +71,19 @@ void AnalysisRing::skipToRateStart ()
 		readPosition.store (start, std::memory_order_release);
 }
 
-size_t AnalysisRing::read (float* input, float* output, size_t maxCount)
+size_t AnalysisRing::read (StereoBuffers input, StereoBuffers output, size_t maxCount)
 {
 	const uint64_t position = readPosition.load (std::memory_order_relaxed);
 	const uint64_t written = writePosition.load (std::memory_order_acquire);
 	const size_t taken = std::min (maxCount, static_cast<size_t> (written - position));
-	for (size_t i = 0; i < taken; ++i)
+	const size_t slot = static_cast<size_t> (position & kMask);
+	const size_t first = std::min (taken, kCapacity - slot);
+	float* const destinations[kChannels] = {input.left, input.right, output.left, output.right};
+	for (int which = 0; which < kChannels; ++which)
 	{
-		const AnalysisFrame& frame = frames[static_cast<size_t> ((position + i) & kMask)];
-		input[i] = frame.input;
-		output[i] = frame.output;
+		const float* storage = channel (static_cast<Channel> (which));
+		std::copy_n (storage + slot, first, destinations[which]);
+		std::copy_n (storage, taken - first, destinations[which] + first);
 	}
 	readPosition.store (position + taken, std::memory_order_release);
 	return taken;

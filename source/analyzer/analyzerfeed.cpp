@@ -8,12 +8,24 @@ namespace {
 
 constexpr size_t kChunkFrames = 4096;
 constexpr size_t kLevelChunk = 256;
+// The chunk's parts: the ring's channels, then the mono sums of input and output.
+enum ChunkPart
+{
+	monoInput = AnalysisRing::kChannels,
+	monoOutput,
+	kChunkParts
+};
+
+void sumToMono (const float* left, const float* right, float* mono, size_t count)
+{
+	for (size_t i = 0; i < count; ++i)
+		mono[i] = 0.5f * (left[i] + right[i]);
+}
 
 } // namespace
 
 AnalyzerFeed::AnalyzerFeed ()
-: inputChunk (kChunkFrames)
-, outputChunk (kChunkFrames)
+: chunk (kChunkParts * kChunkFrames)
 , levelChunk (kLevelChunk)
 {
 	spectrum.configure (48000.0);
@@ -96,19 +108,28 @@ bool AnalyzerFeed::update ()
 	// hold the editor's thread for as long as the render runs.
 	const size_t before = spectrum.frames ();
 	const bool displaying = hasDisplay ();
+	// Without an open display nobody looks at the spectrum, and a frozen one keeps its picture:
+	// the learner and the watcher take the audio without it.
+	const bool analysing = displaying && !frozen;
+	const auto part = [this] (int which) { return chunk.data () + static_cast<size_t> (which) * kChunkFrames; };
+	const StereoBuffers input {part (AnalysisRing::inputLeft), part (AnalysisRing::inputRight)};
+	const StereoBuffers output {part (AnalysisRing::outputLeft), part (AnalysisRing::outputRight)};
 	for (size_t budget = AnalysisRing::kCapacity; budget > 0;)
 	{
-		const size_t count = ring->read (inputChunk.data (), outputChunk.data (), std::min (budget, kChunkFrames));
+		const size_t count = ring->read (input, output, std::min (budget, kChunkFrames));
 		if (count == 0)
 			break;
-		// Without an open display nobody looks at the spectrum, and a frozen one keeps its
-		// picture: the learner and the watcher take the audio without it.
-		if (displaying && !frozen)
-			spectrum.feed (inputChunk.data (), outputChunk.data (), count);
+		if (analysing || learner)
+			sumToMono (input.left, input.right, part (monoInput), count);
+		if (analysing)
+		{
+			sumToMono (output.left, output.right, part (monoOutput), count);
+			spectrum.feed (part (monoInput), part (monoOutput), count);
+		}
 		if (learner)
-			learner->learnInput (inputChunk.data (), count, spectrum.sampleRate ());
+			learner->learnInput (part (monoInput), count, spectrum.sampleRate ());
 		if (watcher)
-			watcher->watchAudio (inputChunk.data (), outputChunk.data (), count, spectrum.sampleRate ());
+			watcher->watchAudio ({input.left, input.right}, {output.left, output.right}, count, spectrum.sampleRate ());
 		budget -= count;
 	}
 	// The queue is emptied whether or not anyone watches, so that a watcher that comes later

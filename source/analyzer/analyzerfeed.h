@@ -1,8 +1,9 @@
 // The reading side of the analyzer for the editor: takes the ring the processor announced,
-// drains it on the editor's timer into one SpectrumAnalyzer (and, while one listens, hands the
-// drained input to a learner, and the drained audio and block levels to a level watcher), and follows the rate the processor runs at. Open displays and
-// the learner count themselves in, so that the processor copies nothing while none reads.
-// Main thread only.
+// drains it on the editor's timer into one SpectrumAnalyzer of the mono sums (and, while one
+// listens, hands the drained input's mono sum to a learner, and the drained stereo audio and block
+// levels to a level watcher), and follows the rate the processor runs at. Open displays, the
+// learner and the watcher count themselves in, so that the processor copies nothing while none
+// reads. Main thread only.
 #pragma once
 
 #include "analyzer/analysisring.h"
@@ -30,8 +31,8 @@ public:
 	virtual ~LevelWatcher () = default;
 	/** The levels of a stretch of blocks, in the order they were played. */
 	virtual void watchLevels (const BlockLevels& levels, double sampleRate) = 0;
-	/** count frames of the mono sums in and out, in the order they were played. */
-	virtual void watchAudio (const float* input, const float* output, size_t count, double sampleRate) = 0;
+	/** count frames of both channels in and out, in the order they were played. */
+	virtual void watchAudio (StereoSamples input, StereoSamples output, size_t count, double sampleRate) = 0;
 };
 
 class AnalyzerFeed
@@ -77,8 +78,7 @@ public:
 private:
 	std::shared_ptr<AnalysisRing> ring;
 	SpectrumAnalyzer spectrum;
-	std::vector<float> inputChunk;
-	std::vector<float> outputChunk;
+	std::vector<float> chunk;  // the ring's four channels, then the mono sums in and out
 	std::vector<BlockLevels> levelChunk;
 	InputLearner* learner = nullptr;
 	LevelWatcher* watcher = nullptr;

@@ -18,23 +18,118 @@ struct ChannelLevel
 	float peak = 0.0f;     // the largest magnitude of a sample
 	double squares = 0.0;  // the sum of the samples' squares
 
+	/** Takes count samples into the peak and the sum. */
 	template <typename Sample>
 	void measure (const Sample* samples, size_t count)
 	{
-		// Four sums and peaks side by side, in the samples' own precision (plenty for a block of
-		// a meter's reading): one running sum would wait for each addition before the next, on
-		// the audio thread, on every block while a meter shows. A sample that is no number
-		// leaves the peaks as they are and makes the sum no number, as one running sum would.
-		Sample sums[4] {};
-		Sample peaks[4] {peak, peak, peak, peak};
+		scan<false> (samples, count, nullptr);
+	}
+	/** The same, and copies the samples in single precision to copy, in the same pass: the tap
+	    reads each of a block's buffers once. */
+	template <typename Sample>
+	void measureCopying (const Sample* samples, size_t count, float* copy)
+	{
+		scan<true> (samples, count, copy);
+	}
+	void merge (const ChannelLevel& other)
+	{
+		peak = std::max (peak, other.peak);
+		squares += other.squares;
+	}
+
+private:
+	// Sums and peaks side by side in SSE vectors (every x86-64 has them), in the samples' own
+	// precision (plenty for a block of a meter's reading): one running sum would wait for each
+	// addition before the next, on the audio thread, on every block while a meter shows, so
+	// kVectors vectors take their turns. The vectors' max gives its second operand where either
+	// is no number, so a sample that is no number leaves the peaks as they are and makes the sum
+	// no number, as one running sum would.
+	static constexpr size_t kVectors = 4;
+
+	template <bool kCopy>
+	void scan (const float* samples, size_t count, float* copy)
+	{
+		constexpr size_t kLanes = 4;
+		const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+		__m128 sums[kVectors];
+		__m128 peaks[kVectors];
+		for (size_t v = 0; v < kVectors; ++v)
+		{
+			sums[v] = _mm_setzero_ps ();
+			peaks[v] = _mm_set1_ps (peak);
+		}
 		size_t i = 0;
-		for (; i + 4 <= count; i += 4)
-			for (size_t lane = 0; lane < 4; ++lane)
-				take (peaks[lane], sums[lane], samples[i + lane]);
+		for (; i + kVectors * kLanes <= count; i += kVectors * kLanes)
+			for (size_t v = 0; v < kVectors; ++v)
+			{
+				const __m128 value = _mm_loadu_ps (samples + i + v * kLanes);
+				if (kCopy)
+					_mm_storeu_ps (copy + i + v * kLanes, value);
+				peaks[v] = _mm_max_ps (_mm_and_ps (value, magnitude), peaks[v]);
+				sums[v] = _mm_add_ps (sums[v], _mm_mul_ps (value, value));
+			}
+		for (size_t v = 1; v < kVectors; ++v)
+		{
+			sums[0] = _mm_add_ps (sums[0], sums[v]);
+			peaks[0] = _mm_max_ps (peaks[v], peaks[0]);
+		}
+		float lanePeaks[kLanes];
+		float laneSums[kLanes];
+		_mm_storeu_ps (lanePeaks, peaks[0]);
+		_mm_storeu_ps (laneSums, sums[0]);
 		for (; i < count; ++i)
-			take (peaks[0], sums[0], samples[i]);
-		peak = static_cast<float> (std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3])));
-		squares += static_cast<double> ((sums[0] + sums[1]) + (sums[2] + sums[3]));
+		{
+			if (kCopy)
+				copy[i] = samples[i];
+			take (lanePeaks[i % kLanes], laneSums[i % kLanes], samples[i]);
+		}
+		peak = std::max (std::max (lanePeaks[0], lanePeaks[1]), std::max (lanePeaks[2], lanePeaks[3]));
+		squares += static_cast<double> ((laneSums[0] + laneSums[1]) + (laneSums[2] + laneSums[3]));
+	}
+	template <bool kCopy>
+	void scan (const double* samples, size_t count, float* copy)
+	{
+		constexpr size_t kLanes = 4;  // two vectors of two, converted to one vector of floats
+		const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7FFFFFFFFFFFFFFF));
+		__m128d sums[2 * kVectors];
+		__m128d peaks[2 * kVectors];
+		for (size_t v = 0; v < 2 * kVectors; ++v)
+		{
+			sums[v] = _mm_setzero_pd ();
+			peaks[v] = _mm_set1_pd (peak);
+		}
+		size_t i = 0;
+		for (; i + kVectors * kLanes <= count; i += kVectors * kLanes)
+			for (size_t v = 0; v < kVectors; ++v)
+			{
+				const __m128d low = _mm_loadu_pd (samples + i + v * kLanes);
+				const __m128d high = _mm_loadu_pd (samples + i + v * kLanes + 2);
+				if (kCopy)
+					_mm_storeu_ps (copy + i + v * kLanes, _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high)));
+				peaks[2 * v] = _mm_max_pd (_mm_and_pd (low, magnitude), peaks[2 * v]);
+				peaks[2 * v + 1] = _mm_max_pd (_mm_and_pd (high, magnitude), peaks[2 * v + 1]);
+				sums[2 * v] = _mm_add_pd (sums[2 * v], _mm_mul_pd (low, low));
+				sums[2 * v + 1] = _mm_add_pd (sums[2 * v + 1], _mm_mul_pd (high, high));
+			}
+		for (size_t v = 2; v < 2 * kVectors; ++v)
+		{
+			sums[v % 2] = _mm_add_pd (sums[v % 2], sums[v]);
+			peaks[v % 2] = _mm_max_pd (peaks[v], peaks[v % 2]);
+		}
+		double lanePeaks[kLanes];
+		double laneSums[kLanes];
+		_mm_storeu_pd (lanePeaks, peaks[0]);
+		_mm_storeu_pd (lanePeaks + 2, peaks[1]);
+		_mm_storeu_pd (laneSums, sums[0]);
+		_mm_storeu_pd (laneSums + 2, sums[1]);
+		for (; i < count; ++i)
+		{
+			if (kCopy)
+				copy[i] = static_cast<float> (samples[i]);
+			take (lanePeaks[i % kLanes], laneSums[i % kLanes], samples[i]);
+		}
+		peak = static_cast<float> (std::max (std::max (lanePeaks[0], lanePeaks[1]), std::max (lanePeaks[2], lanePeaks[3])));
+		squares += (laneSums[0] + laneSums[1]) + (laneSums[2] + laneSums[3]);
 	}
 	template <typename Sample>
 	static void take (Sample& peak, Sample& sum, Sample value)
@@ -42,37 +137,7 @@ struct ChannelLevel
 		peak = std::max (peak, std::fabs (value));
 		sum += value * value;
 	}
-	void merge (const ChannelLevel& other)
-	{
-		peak = std::max (peak, other.peak);
-		squares += other.squares;
-	}
 };
-
-// Single precision, the usual case, as one SSE vector of four lanes (every x86-64 has it). The
-// vector's max gives its second operand where either is no number: the peak is kept then.
-template <>
-inline void ChannelLevel::measure (const float* samples, size_t count)
-{
-	const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
-	__m128 sums = _mm_setzero_ps ();
-	__m128 peaks = _mm_set1_ps (peak);
-	size_t i = 0;
-	for (; i + 4 <= count; i += 4)
-	{
-		const __m128 value = _mm_loadu_ps (samples + i);
-		peaks = _mm_max_ps (_mm_and_ps (value, magnitude), peaks);
-		sums = _mm_add_ps (sums, _mm_mul_ps (value, value));
-	}
-	float lanePeaks[4];
-	float laneSums[4];
-	_mm_storeu_ps (lanePeaks, peaks);
-	_mm_storeu_ps (laneSums, sums);
-	for (; i < count; ++i)
-		take (lanePeaks[0], laneSums[0], samples[i]);
-	peak = std::max (std::max (lanePeaks[0], lanePeaks[1]), std::max (lanePeaks[2], lanePeaks[3]));
-	squares += static_cast<double> ((laneSums[0] + laneSums[1]) + (laneSums[2] + laneSums[3]));
-}
 
 struct BlockLevels
 {

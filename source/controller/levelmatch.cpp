@@ -29,6 +29,12 @@ bool matchLevel (PlugController& controller, LevelWatch& watch)
 	const double levelDb = kLevelRangeDb.plain (record.level);
 	const std::optional<double> target =
 		matchedLevelDb (levelDb, watch.loudness (LevelWatch::input), watch.loudness (LevelWatch::output));
+	if (!target && watch.isOutputSettling ())
+	{
+		controller.showPresetMessage ("Level not matched: the output's loudness is still measured after the last match\n"
+		                              "play a few seconds more, then match");
+		return false;
+	}
 	if (!target)
 	{
 		controller.showPresetMessage ("Level not matched: too little signal\nplay a few seconds of audio, then match");
@@ -45,7 +51,7 @@ bool matchLevel (PlugController& controller, LevelWatch& watch)
 	record.level = kLevelRangeDb.normalized (*target);
 	controller.applyGesture (record);
 	// What the output played before the move is not what it plays now.
-	watch.restartOutputLoudness ();
+	watch.restartOutputLoudness (moved);
 	const bool limited = *target == kLevelRangeDb.min || *target == kLevelRangeDb.max;
 	std::snprintf (text, sizeof (text), "Level moved by %+.1f dB: the output is as loud as the input\nLevel now %.1f dB%s",
 	               moved, *target, limited ? " (the end of its range)" : "");

@@ -5,10 +5,17 @@
 
 namespace kv {
 
+namespace {
+
+// The read-out's window: by then a playing output has a figure of its own.
+constexpr double kLongestSettlingSeconds = 3.0;
+
+} // namespace
+
 bool LevelWatch::Reading::operator== (const Reading& other) const
 {
 	return peakDb == other.peakDb && holdDb == other.holdDb && rmsDb == other.rmsDb && clipped == other.clipped &&
-	       lufs == other.lufs;
+	       lufs == other.lufs && lufsSettling == other.lufsSettling;
 }
 
 LevelWatch::LevelWatch (std::shared_ptr<AnalyzerFeed> feed) : feed (std::move (feed)) {}
@@ -26,8 +33,9 @@ void LevelWatch::start ()
 	for (auto& side : meters)
 		for (MeterBallistics& meter : side)
 			meter.restart ();
-	for (RecentLoudness& side : recent)
+	for (GatedLoudness& side : recent)
 		side.clear ();
+	settlingLufs.reset ();
 	lastTick.reset ();
 	feed->setLevelWatcher (this);
 }
@@ -64,7 +72,22 @@ LevelWatch::Reading LevelWatch::reading (Side side) const
 	result.rmsDb = std::max (left.rmsDb (), right.rmsDb ());
 	result.clipped = left.isClipped () || right.isClipped ();
 	result.lufs = recent[side].lufs ();
+	if (side == output && !result.lufs && settlingLufs)
+	{
+		result.lufs = settlingLufs;
+		result.lufsSettling = true;
+	}
 	return result;
+}
+
+void LevelWatch::restartOutputLoudness (double movedDb)
+{
+	const std::optional<double> last = recent[output].lufs ();
+	recent[output].clear ();
+	settlingLufs.reset ();
+	if (last)
+		settlingLufs = *last + movedDb;
+	settlingSecondsLeft = kLongestSettlingSeconds;
 }
 
 void LevelWatch::clearClip (Side side)
@@ -83,10 +106,17 @@ void LevelWatch::watchLevels (const BlockLevels& levels, double sampleRate)
 	}
 }
 
-void LevelWatch::watchAudio (const float* inputFrames, const float* outputFrames, size_t count, double sampleRate)
+void LevelWatch::watchAudio (StereoSamples inputFrames, StereoSamples outputFrames, size_t count, double sampleRate)
 {
-	recent[input].feed (inputFrames, count, sampleRate);
-	recent[output].feed (outputFrames, count, sampleRate);
+	recent[input].feed (inputFrames.left, inputFrames.right, count, sampleRate);
+	recent[output].feed (outputFrames.left, outputFrames.right, count, sampleRate);
+	if (!settlingLufs || sampleRate <= 0.0)
+		return;
+	// The new figure replaces the settling one; a window of audio without one (the music
+	// stopped) ends it too.
+	settlingSecondsLeft -= double (count) / sampleRate;
+	if (recent[output].lufs () || settlingSecondsLeft <= 0.0)
+		settlingLufs.reset ();
 }
 
 } // namespace kv

@@ -1,12 +1,12 @@
 // The editor's level meters and loudness read-out, kept by the controller: follows the
-// processor's block levels and mono audio, in and out, through the analyzer feed while a meter
+// processor's block levels and stereo audio, in and out, through the analyzer feed while a meter
 // view watches, and holds each channel's ballistics and each side's recent loudness. Main
 // thread only; nothing here touches the audio thread.
 #pragma once
 
 #include "analyzer/analyzerfeed.h"
 #include "analyzer/meterballistics.h"
-#include "loudness/recentloudness.h"
+#include "loudness/gatedloudness.h"
 
 #include <chrono>
 #include <memory>
@@ -30,6 +30,9 @@ public:
 		double rmsDb = MeterBallistics::kSilenceDb;
 		bool clipped = false;
 		std::optional<double> lufs;
+		/** The figure is the output's last one moved by Level's move, until the output has been
+		    measured anew. */
+		bool lufsSettling = false;
 
 		bool operator== (const Reading& other) const;
 		bool operator!= (const Reading& other) const { return !(*this == other); }
@@ -56,19 +59,25 @@ public:
 	Reading reading (Side side) const;
 	const MeterBallistics& meter (Side side, int channel) const { return meters[side][channel]; }
 	void clearClip (Side side);
-	/** The side's gated loudness of the last seconds in LUFS; none with too little signal. */
+	/** The side's gated loudness of the last seconds in LUFS, as measured; none with too little
+	    signal. */
 	std::optional<double> loudness (Side side) const { return recent[side].lufs (); }
-	/** Forgets the output's loudness (its Level just moved: what came before is not what plays). */
-	void restartOutputLoudness () { recent[output].clear (); }
+	/** Level moved by movedDb: the output's loudness is measured anew, since what came before is
+	    not what plays. Until it has a figure, its reading is the last one moved by as much,
+	    marked as settling, for at most the measurement's window of audio. */
+	void restartOutputLoudness (double movedDb);
+	bool isOutputSettling () const { return settlingLufs.has_value (); }
 
 	//--- LevelWatcher
 	void watchLevels (const BlockLevels& levels, double sampleRate) override;
-	void watchAudio (const float* input, const float* output, size_t count, double sampleRate) override;
+	void watchAudio (StereoSamples input, StereoSamples output, size_t count, double sampleRate) override;
 
 private:
 	std::shared_ptr<AnalyzerFeed> feed;
 	MeterBallistics meters[2][2];  // side, channel
-	RecentLoudness recent[2];
+	GatedLoudness recent[2];
+	std::optional<double> settlingLufs;
+	double settlingSecondsLeft = 0.0;
 	int viewers = 0;
 	std::optional<Clock::time_point> lastTick;
 };

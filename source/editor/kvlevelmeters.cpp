@@ -37,12 +37,13 @@ const CColor kPeakFill {86, 140, 200, 130};
 const CColor kRmsFill {86, 140, 200, 255};
 const CColor kOverFill {226, 87, 76, 60};
 
-std::string loudnessText (const std::optional<double>& lufs)
+std::string loudnessText (const LevelWatch::Reading& reading)
 {
-	if (!lufs)
+	if (!reading.lufs)
 		return "--";
 	char text[16];
-	std::snprintf (text, sizeof (text), "%.1f", *lufs);
+	// A settling figure (the last one moved by a Level match) reads as approximate.
+	std::snprintf (text, sizeof (text), "%s%.1f", reading.lufsSettling ? "\xE2\x89\x88" : "", *reading.lufs);
 	return text;
 }
 
@@ -52,7 +53,8 @@ bool KvLevelMeters::Shown::operator== (const Shown& other) const
 {
 	for (int side = 0; side < 2; ++side)
 		if (peak[side] != other.peak[side] || hold[side] != other.hold[side] || rms[side] != other.rms[side] ||
-		    clipped[side] != other.clipped[side] || loudness[side] != other.loudness[side])
+		    clipped[side] != other.clipped[side] || loudness[side] != other.loudness[side] ||
+		    settling[side] != other.settling[side])
 			return false;
 	return true;
 }
@@ -137,7 +139,8 @@ KvLevelMeters::Shown KvLevelMeters::read () const
 		result.hold[side] = barPixels (reading.holdDb, width);
 		result.rms[side] = barPixels (reading.rmsDb, width);
 		result.clipped[side] = reading.clipped;
-		result.loudness[side] = loudnessText (reading.lufs);
+		result.loudness[side] = loudnessText (reading);
+		result.settling[side] = reading.lufsSettling;
 	}
 	return result;
 }
@@ -250,7 +253,7 @@ void KvLevelMeters::drawBackgroundRect (CDrawContext* context, const CRect&)
 	{
 		const CRect half (side == LevelWatch::input ? size.left : middle, figuresTop,
 		                  side == LevelWatch::input ? middle : size.right, figuresTop + kTextHeight);
-		context->setFontColor (style.text);
+		context->setFontColor (shown.settling[side] ? style.dim : style.text);
 		context->drawString (std::string (kSideNames[side]) + " " + shown.loudness[side], half, kCenterText);
 	}
 }

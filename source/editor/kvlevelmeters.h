@@ -45,6 +45,7 @@ public:
 		int rms[2] = {0, 0};
 		bool clipped[2] = {false, false};
 		std::string loudness[2];
+		bool settling[2] {};
 
 		bool operator== (const Shown& other) const;
 		bool operator!= (const Shown& other) const { return !(*this == other); }

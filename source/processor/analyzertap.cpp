@@ -27,24 +27,19 @@ void AnalyzerTap::close ()
 	ring.reset ();
 }
 
-bool AnalyzerTap::activate (int32_t capacity, double sampleRate)
+bool AnalyzerTap::activate (double sampleRate)
 {
 	deactivate ();
-	if (!ring || capacity <= 0)
+	if (!ring)
 		return false;
-	const auto frames = static_cast<size_t> (capacity);
-	input.reset (new (std::nothrow) float[frames] ());
-	if (!input)
-		return false;
-	scratchCapacity = capacity;
+	active = true;
 	ring->startRate (sampleRate);
 	return true;
 }
 
 void AnalyzerTap::deactivate ()
 {
-	scratchCapacity = 0;
-	input.reset ();
+	active = false;
 }
 
 void AnalyzerTap::startLevels ()
@@ -63,13 +58,30 @@ void AnalyzerTap::handOverLevels (int32_t count)
 		pendingLevels = BlockLevels {};
 }
 
+void AnalyzerTap::copyInputToOutput ()
+{
+	const AnalysisRing::Channel pairs[2][2] = {{AnalysisRing::inputLeft, AnalysisRing::outputLeft},
+	                                           {AnalysisRing::inputRight, AnalysisRing::outputRight}};
+	for (const auto& pair : pairs)
+	{
+		const float* from = ring->channel (pair[0]);
+		float* to = ring->channel (pair[1]);
+		std::copy_n (from + pendingSpan.slot, pendingSpan.firstCount, to + pendingSpan.slot);
+		std::copy_n (from, pendingSpan.secondCount, to);
+	}
+}
+
 void AnalyzerTap::takeSilence (int32_t count)
 {
 	startLevels ();
 	handOverLevels (count);
 	const AnalysisRing::WriteSpan span = ring->reserve (static_cast<size_t> (count));
-	std::fill (span.first, span.first + span.firstCount, AnalysisFrame {0.0f, 0.0f});
-	std::fill (span.second, span.second + span.secondCount, AnalysisFrame {0.0f, 0.0f});
+	for (int which = 0; which < AnalysisRing::kChannels; ++which)
+	{
+		float* storage = ring->channel (static_cast<AnalysisRing::Channel> (which));
+		std::fill_n (storage + span.slot, span.firstCount, 0.0f);
+		std::fill_n (storage, span.secondCount, 0.0f);
+	}
 	ring->commit (span);
 }
 

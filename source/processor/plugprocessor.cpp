@@ -140,7 +140,7 @@ tresult PLUGIN_API PlugProcessor::setActive (TBool state)
 		listener.release ();
 		return kOutOfMemory;
 	}
-	analyzerTap.activate (workCapacity, sampleRate);
+	analyzerTap.activate (sampleRate);
 	smoothingPole = std::exp ((1000.0 / smoothingTimeMs) * (-2.2 / sampleRate));
 	smoothingComplement = 1.0 - smoothingPole;
 	updateCoefficients (true);

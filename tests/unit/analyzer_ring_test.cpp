@@ -1,6 +1,6 @@
-// The analysis ring: frames arrive in order, a full ring drops the newest and counts them, a
-// reader that joins skips the past, and a producer and a reader thread share it without a race
-// (the ThreadSanitizer run takes AnalysisRingThreads).
+// The analysis ring: frames arrive in order with their four channels apart, a full ring drops the
+// newest and counts them, a reader that joins skips the past, and a producer and a reader thread
+// share it without a race (the ThreadSanitizer run takes AnalysisRingThreads).
 #include "analyzer/analysisring.h"
 #include "analyzer/analyzerfeed.h"
 
@@ -15,42 +15,65 @@
 namespace kv {
 namespace {
 
-/** Frames whose input counts up from first and whose output is the negated count. */
-struct CountingFrames
+/** The four channels of a frame counted n, each told apart exactly in single precision. */
+struct CountedFrame
 {
-	CountingFrames (size_t count, float first)
-	: input (count), output (count)
+	explicit CountedFrame (float n) : inputLeft (n), inputRight (-n), outputLeft (2.0f * n), outputRight (-2.0f * n) {}
+	float inputLeft, inputRight, outputLeft, outputRight;
+};
+
+/** Channels of frames, each apart: written from, or read into. */
+struct Channels
+{
+	explicit Channels (size_t count) : inputLeft (count), inputRight (count), outputLeft (count), outputRight (count) {}
+	StereoSamples input () const { return {inputLeft.data (), inputRight.data ()}; }
+	StereoSamples output () const { return {outputLeft.data (), outputRight.data ()}; }
+	StereoBuffers inputRoom () { return {inputLeft.data (), inputRight.data ()}; }
+	StereoBuffers outputRoom () { return {outputLeft.data (), outputRight.data ()}; }
+	size_t read (AnalysisRing& ring, size_t maxCount) { return ring.read (inputRoom (), outputRoom (), maxCount); }
+	void set (size_t i, const CountedFrame& frame)
+	{
+		inputLeft[i] = frame.inputLeft;
+		inputRight[i] = frame.inputRight;
+		outputLeft[i] = frame.outputLeft;
+		outputRight[i] = frame.outputRight;
+	}
+	bool holds (size_t i, const CountedFrame& frame) const
+	{
+		return inputLeft[i] == frame.inputLeft && inputRight[i] == frame.inputRight &&
+		       outputLeft[i] == frame.outputLeft && outputRight[i] == frame.outputRight;
+	}
+	std::vector<float> inputLeft, inputRight, outputLeft, outputRight;
+};
+
+/** Frames counted up from first. */
+struct CountingFrames : Channels
+{
+	CountingFrames (size_t count, float first) : Channels (count)
 	{
 		for (size_t i = 0; i < count; ++i)
-		{
-			input[i] = first + static_cast<float> (i);
-			output[i] = -input[i];
-		}
+			set (i, CountedFrame (first + static_cast<float> (i)));
 	}
-	std::vector<float> input;
-	std::vector<float> output;
+	void writeTo (AnalysisRing& ring) const { ring.write (input (), output (), inputLeft.size ()); }
 };
 
 TEST (AnalysisRing, FramesArriveInOrderAcrossTheWrap)
 {
 	AnalysisRing ring;
 	ring.addReader ();
-	std::vector<float> in (AnalysisRing::kCapacity), out (AnalysisRing::kCapacity);
+	Channels read (AnalysisRing::kCapacity);
 	float next = 0.0f;
 	float expected = 0.0f;
-	// Blocks of an odd length walk the write position over the end of the storage many times.
+	// Blocks of an odd length walk the write and read positions over the end of the storage
+	// many times.
 	for (int round = 0; round < 200; ++round)
 	{
-		const CountingFrames block (1531, next);
-		ring.write (block.input.data (), block.output.data (), block.input.size ());
+		CountingFrames (1531, next).writeTo (ring);
 		next += 1531.0f;
-		const size_t count = ring.read (in.data (), out.data (), in.size ());
+		const size_t count = read.read (ring, AnalysisRing::kCapacity);
 		ASSERT_EQ (count, 1531u);
 		for (size_t i = 0; i < count; ++i, expected += 1.0f)
-		{
-			ASSERT_EQ (in[i], expected);
-			ASSERT_EQ (out[i], -expected);
-		}
+			ASSERT_TRUE (read.holds (i, CountedFrame (expected))) << "frame " << expected;
 	}
 	EXPECT_EQ (ring.dropped (), 0u);
 }
@@ -59,29 +82,27 @@ TEST (AnalysisRing, FullRingDropsTheNewestAndCountsThem)
 {
 	AnalysisRing ring;
 	ring.addReader ();
-	const CountingFrames frames (AnalysisRing::kCapacity + 100, 0.0f);
-	ring.write (frames.input.data (), frames.output.data (), frames.input.size ());
+	CountingFrames (AnalysisRing::kCapacity + 100, 0.0f).writeTo (ring);
 	EXPECT_EQ (ring.dropped (), 100u);
 	EXPECT_EQ (ring.writable (), 0u);
-	std::vector<float> in (AnalysisRing::kCapacity + 100), out (in.size ());
-	ASSERT_EQ (ring.read (in.data (), out.data (), in.size ()), AnalysisRing::kCapacity);
-	EXPECT_EQ (in.front (), 0.0f);
-	EXPECT_EQ (in[AnalysisRing::kCapacity - 1], static_cast<float> (AnalysisRing::kCapacity - 1));
+	Channels read (AnalysisRing::kCapacity + 100);
+	ASSERT_EQ (read.read (ring, AnalysisRing::kCapacity + 100), AnalysisRing::kCapacity);
+	EXPECT_TRUE (read.holds (0, CountedFrame (0.0f)));
+	const size_t last = AnalysisRing::kCapacity - 1;
+	EXPECT_TRUE (read.holds (last, CountedFrame (static_cast<float> (last))));
 }
 
 TEST (AnalysisRing, ReaderThatJoinsSkipsWhatCameBefore)
 {
 	AnalysisRing ring;
 	EXPECT_FALSE (ring.hasReader ());
-	const CountingFrames early (1000, 0.0f);
-	ring.write (early.input.data (), early.output.data (), early.input.size ());
+	CountingFrames (1000, 0.0f).writeTo (ring);
 	ring.addReader ();
 	EXPECT_TRUE (ring.hasReader ());
-	const CountingFrames late (10, 5000.0f);
-	ring.write (late.input.data (), late.output.data (), late.input.size ());
-	std::vector<float> in (2000), out (2000);
-	ASSERT_EQ (ring.read (in.data (), out.data (), in.size ()), 10u);
-	EXPECT_EQ (in[0], 5000.0f);
+	CountingFrames (10, 5000.0f).writeTo (ring);
+	Channels read (2000);
+	ASSERT_EQ (read.read (ring, 2000), 10u);
+	EXPECT_TRUE (read.holds (0, CountedFrame (5000.0f)));
 	ring.removeReader ();
 	EXPECT_FALSE (ring.hasReader ());
 }
@@ -91,16 +112,14 @@ TEST (AnalysisRing, ANewRateStartsAfterTheFramesOfTheOldOne)
 	AnalysisRing ring;
 	ring.addReader ();
 	ring.startRate (48000.0);
-	const CountingFrames old (300, 0.0f);
-	ring.write (old.input.data (), old.output.data (), old.input.size ());
+	CountingFrames (300, 0.0f).writeTo (ring);
 	ring.startRate (96000.0);
-	const CountingFrames fresh (20, 1000.0f);
-	ring.write (fresh.input.data (), fresh.output.data (), fresh.input.size ());
+	CountingFrames (20, 1000.0f).writeTo (ring);
 	EXPECT_EQ (ring.rate (), 96000.0);
 	ring.skipToRateStart ();
-	std::vector<float> in (400), out (400);
-	ASSERT_EQ (ring.read (in.data (), out.data (), in.size ()), 20u);
-	EXPECT_EQ (in[0], 1000.0f);
+	Channels read (400);
+	ASSERT_EQ (read.read (ring, 400), 20u);
+	EXPECT_TRUE (read.holds (0, CountedFrame (1000.0f)));
 }
 
 TEST (AnalysisRingThreads, ProducerAndReaderKeepEveryFrameInOrder)
@@ -114,7 +133,7 @@ TEST (AnalysisRingThreads, ProducerAndReaderKeepEveryFrameInOrder)
 	// counts that stay exact in a float (they wrap at 2^24).
 	std::thread producer ([&] {
 		constexpr size_t kBlock = 480;
-		std::vector<float> in (kBlock), out (kBlock);
+		Channels block (kBlock);
 		while (!stop.load ())
 		{
 			if (ring->writable () < kBlock)
@@ -123,28 +142,26 @@ TEST (AnalysisRingThreads, ProducerAndReaderKeepEveryFrameInOrder)
 				continue;
 			}
 			for (size_t i = 0; i < kBlock; ++i, ++produced)
-			{
-				in[i] = static_cast<float> (produced & 0xFFFFFF);
-				out[i] = -in[i];
-			}
-			ring->write (in.data (), out.data (), kBlock);
+				block.set (i, CountedFrame (static_cast<float> (produced & 0xFFFFFF)));
+			ring->write (block.input (), block.output (), kBlock);
 		}
 	});
 	uint64_t consumed = 0;
 	bool inOrder = true;
-	std::vector<float> in (1000), out (1000);
+	Channels read (1000);
+	const auto readInOrder = [&] {
+		const size_t count = read.read (*ring, 1000);
+		for (size_t i = 0; i < count; ++i, ++consumed)
+			inOrder = inOrder && read.holds (i, CountedFrame (static_cast<float> (consumed & 0xFFFFFF)));
+		return count;
+	};
 	const auto end = std::chrono::steady_clock::now () + std::chrono::seconds (3);
 	while (std::chrono::steady_clock::now () < end && inOrder)
-	{
-		const size_t count = ring->read (in.data (), out.data (), in.size ());
-		for (size_t i = 0; i < count; ++i, ++consumed)
-			inOrder = inOrder && in[i] == static_cast<float> (consumed & 0xFFFFFF) && out[i] == -in[i];
-	}
+		readInOrder ();
 	stop.store (true);
 	producer.join ();
-	while (const size_t count = ring->read (in.data (), out.data (), in.size ()))
-		for (size_t i = 0; i < count; ++i, ++consumed)
-			inOrder = inOrder && in[i] == static_cast<float> (consumed & 0xFFFFFF);
+	while (readInOrder () > 0)
+		;
 	EXPECT_TRUE (inOrder) << "frame " << consumed;
 	EXPECT_EQ (consumed, produced);
 	EXPECT_EQ (ring->dropped (), 0u);
@@ -183,7 +200,7 @@ TEST (AnalyzerFeedThreads, OneUpdateReadsAtMostARingsWorth)
 				std::this_thread::yield ();
 				continue;
 			}
-			ring->write (chunk.input.data (), chunk.output.data (), kChunk);
+			chunk.writeTo (*ring);
 			++written;
 		}
 		started = true;

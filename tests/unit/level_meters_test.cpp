@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -371,7 +372,7 @@ TEST_F (LevelPath, ClipLightHoldsThroughSilenceUntilCleared)
 	EXPECT_FALSE (watch ().reading (LevelWatch::output).clipped);
 }
 
-//--- Match level
+//--- loudness
 
 /** BS.1770 integrated loudness of interleaved stereo, by libebur128. */
 double integratedLufs (const std::vector<double>& interleaved, double rate)
@@ -384,34 +385,143 @@ double integratedLufs (const std::vector<double>& interleaved, double rate)
 	return lufs;
 }
 
+// The read-outs measure both channels as BS.1770 does, gated, over the last three seconds: for
+// three seconds of a signal that is exactly libebur128's integrated loudness of what went in
+// and what came out (a low shelf cut, so that the two differ). A mono sum would read identical
+// channels 3 dB low, uncorrelated ones 6 dB low and opposite ones as silence; without the
+// relative gate the quiet last second would pull the passage's figure down.
+TEST_F (LevelPath, LoudnessReadsAsLibebur128MeasuresBothChannels)
+{
+	processor->params.bands[0].gain = 0.5 - 9.0 / 32.0;
+	processor->params.bands[0].enabled = true;
+	followController ();
+	struct Case
+	{
+		const char* name;
+		std::function<std::pair<double, double> ()> source;
+	};
+	int64_t frame = 0;
+	const auto quietLastSecond = [&frame, loud = sine (-12.0)] () mutable {
+		const std::pair<double, double> value = loud ();
+		const double gain = frame++ < 2 * static_cast<int64_t> (kRate) ? 1.0 : 0.1;
+		return std::pair<double, double> {gain * value.first, gain * value.second};
+	};
+	const Case cases[] = {
+		{"-12 dBFS sine on both channels", sine (-12.0)},
+		{"uncorrelated pink noise", pinkNoise ()},
+		{"the sine in opposite phase", [s = sine (-12.0)] () mutable {
+			 const auto value = s ();
+			 return std::pair<double, double> {value.first, -value.second};
+		 }},
+		{"the sine on the left, the right silent", [s = sine (-12.0)] () mutable {
+			 return std::pair<double, double> {s ().first, 0.0};
+		 }},
+		{"two seconds loud, the last one 20 LU quieter", quietLastSecond},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.name);
+		watch ().stop ();
+		watch ().start ();
+		std::vector<double> in;
+		std::vector<double> out;
+		play (3.0, c.source, &in, &out);
+		ASSERT_TRUE (watch ().loudness (LevelWatch::input) && watch ().loudness (LevelWatch::output));
+		EXPECT_NEAR (*watch ().loudness (LevelWatch::input), integratedLufs (in, kRate), 0.1);
+		EXPECT_NEAR (*watch ().loudness (LevelWatch::output), integratedLufs (out, kRate), 0.1);
+	}
+	watch ().stop ();
+	watch ().start ();
+	play (3.0, sine (-12.0));
+	EXPECT_NEAR (*watch ().loudness (LevelWatch::input), -12.0, 0.1) << "a 1 kHz sine reads its level";
+}
+
+//--- Match level
+
+// As loud by libebur128's stereo measurement of both, also where the setting changes how alike
+// the channels are: a side-heavy recording (rumbling sides, a thin middle) through a low shelf
+// grows in its sides, which a mono sum never hears.
 TEST_F (LevelPath, MatchLevelMakesTheOutputAsLoudAsTheInputAndUndoTakesItBack)
 {
-	// Both shelves +6 dB: the output is several LU louder than the input.
-	for (const int band : {0, kNumBands - 1})
+	struct Case
 	{
-		processor->params.bands[band].gain = 0.5 + 6.0 / 32.0;
-		processor->params.bands[band].enabled = true;
+		const char* name;
+		std::vector<int> boostedBands;
+		double boostDb;
+		bool sideHeavy;
+	};
+	const Case cases[] = {
+		{"pink noise through both shelves +6 dB", {0, kNumBands - 1}, 6.0, false},
+		{"a side-heavy recording through a low shelf +12 dB at 500 Hz", {0}, 12.0, true},
+	};
+	double rumble = 0.0;
+	const auto sideHeavy = [&] {
+		const double middle = 0.02 * uniform (random);
+		rumble = 0.985 * rumble + 0.015 * uniform (random);
+		const double side = 4.0 * rumble;
+		return std::pair<double, double> {middle + side, middle - side};
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.name);
+		watch ().stop ();
+		watch ().start ();
+		setLevelDb (0.0);
+		processor->params = PlugParams {};
+		for (const int band : c.boostedBands)
+			processor->params.bands[band].gain = kBandGainRangeDb.normalized (c.boostDb);
+		if (c.sideHeavy)
+			processor->params.bands[0].frequency = std::log (500.0 / kLowShelfFrequencyRange.min) / kLowShelfFrequencyRange.lnSpan;
+		followController ();
+		const std::function<std::pair<double, double> ()> source =
+			c.sideHeavy ? std::function<std::pair<double, double> ()> (sideHeavy) : pinkNoise ();
+		const double levelBefore = controller->getParamNormalized (ParamIds::kLevel);
+		play (4.0, source);
+		ASSERT_TRUE (watch ().loudness (LevelWatch::input) && watch ().loudness (LevelWatch::output));
+		ASSERT_GT (*watch ().loudness (LevelWatch::output) - *watch ().loudness (LevelWatch::input), 3.0);
+
+		ASSERT_TRUE (matchLevel (*controller, watch ()));
+		EXPECT_FALSE (controller->getPresetStatus ().messageIsProblem);
+		EXPECT_NE (controller->getPresetStatus ().message.find ("Level moved by -"), std::string::npos)
+			<< controller->getPresetStatus ().message;
+		EXPECT_EQ (controller->getHistory ().size (), 1u);
+		followController ();
+
+		std::vector<double> in;
+		std::vector<double> out;
+		play (10.0, source, &in, &out);
+		EXPECT_NEAR (integratedLufs (out, kRate), integratedLufs (in, kRate), 0.3);
+
+		ASSERT_TRUE (controller->undo ());
+		EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), levelBefore);
 	}
+}
+
+// Right after a match the output's figure does not drop to "--": it reads the last one moved by
+// Level's move, marked as settling, until a second of the new output is measured.
+TEST_F (LevelPath, AfterMatchLevelTheOutputFigureSettlesWithoutAGap)
+{
+	processor->params.bands[0].gain = kBandGainRangeDb.normalized (9.0);
 	followController ();
-	const double levelBefore = controller->getParamNormalized (ParamIds::kLevel);
 	play (4.0, pinkNoise ());
-	ASSERT_TRUE (watch ().loudness (LevelWatch::input) && watch ().loudness (LevelWatch::output));
-	ASSERT_GT (*watch ().loudness (LevelWatch::output) - *watch ().loudness (LevelWatch::input), 3.0);
-
+	const double outputBefore = *watch ().loudness (LevelWatch::output);
+	const double levelBefore = kLevelRangeDb.plain (controller->getParamNormalized (ParamIds::kLevel));
 	ASSERT_TRUE (matchLevel (*controller, watch ()));
-	EXPECT_FALSE (controller->getPresetStatus ().messageIsProblem);
-	EXPECT_NE (controller->getPresetStatus ().message.find ("Level moved by -"), std::string::npos)
-		<< controller->getPresetStatus ().message;
-	EXPECT_EQ (controller->getHistory ().size (), 1u);
+	const double moved = kLevelRangeDb.plain (controller->getParamNormalized (ParamIds::kLevel)) - levelBefore;
 	followController ();
 
-	std::vector<double> in;
-	std::vector<double> out;
-	play (10.0, pinkNoise (), &in, &out);
-	EXPECT_NEAR (integratedLufs (out, kRate), integratedLufs (in, kRate), 0.3);
+	const LevelWatch::Reading settling = watch ().reading (LevelWatch::output);
+	ASSERT_TRUE (settling.lufs);
+	EXPECT_TRUE (settling.lufsSettling);
+	EXPECT_NEAR (*settling.lufs, outputBefore + moved, 1e-9);
+	EXPECT_FALSE (matchLevel (*controller, watch ())) << "no second match on a figure not yet measured";
+	EXPECT_NE (controller->getPresetStatus ().message.find ("still measured"), std::string::npos);
 
-	ASSERT_TRUE (controller->undo ());
-	EXPECT_EQ (controller->getParamNormalized (ParamIds::kLevel), levelBefore);
+	play (1.5, pinkNoise ());
+	const LevelWatch::Reading measured = watch ().reading (LevelWatch::output);
+	ASSERT_TRUE (measured.lufs);
+	EXPECT_FALSE (measured.lufsSettling);
+	EXPECT_NEAR (*measured.lufs, *watch ().loudness (LevelWatch::input), 0.5);
 }
 
 TEST_F (LevelPath, MatchLevelWithTooLittleSignalSaysSoAndChangesNothing)

@@ -1,4 +1,4 @@
-#include "loudness/recentloudness.h"
+#include "loudness/gatedloudness.h"
 
 #include <ebur128.h>
 
@@ -8,9 +8,6 @@
 namespace kv {
 
 namespace {
-
-constexpr size_t kWindowBlocks =
-	static_cast<size_t> ((RecentLoudness::kWindowSeconds - RecentLoudness::kBlockSeconds) / RecentLoudness::kHopSeconds + 1.5);
 
 double energyOf (double lufs)
 {
@@ -22,12 +19,22 @@ double lufsOf (double energy)
 	return -0.691 + 10.0 * std::log10 (energy);
 }
 
+int addFrames (ebur128_state* state, const float* frames, size_t count)
+{
+	return ebur128_add_frames_float (state, frames, count);
+}
+
+int addFrames (ebur128_state* state, const double* frames, size_t count)
+{
+	return ebur128_add_frames_double (state, frames, count);
+}
+
 } // namespace
 
-struct RecentLoudness::Measurer
+struct GatedLoudness::Measurer
 {
 	explicit Measurer (double sampleRate)
-	: state (ebur128_init (1, static_cast<unsigned long> (std::lround (sampleRate)), EBUR128_MODE_M))
+	: state (ebur128_init (2, static_cast<unsigned long> (std::lround (sampleRate)), EBUR128_MODE_M))
 	{
 	}
 	~Measurer ()
@@ -41,11 +48,11 @@ struct RecentLoudness::Measurer
 	ebur128_state* state;
 };
 
-RecentLoudness::RecentLoudness () = default;
+GatedLoudness::GatedLoudness (LoudnessWindow window) : window (window) {}
 
-RecentLoudness::~RecentLoudness () = default;
+GatedLoudness::~GatedLoudness () = default;
 
-void RecentLoudness::startRate (double sampleRate)
+void GatedLoudness::startRate (double sampleRate)
 {
 	rate = sampleRate;
 	measurer = std::make_unique<Measurer> (sampleRate);
@@ -55,13 +62,31 @@ void RecentLoudness::startRate (double sampleRate)
 	blockLufs.clear ();
 }
 
-void RecentLoudness::clear ()
+void GatedLoudness::clear ()
 {
 	if (rate > 0.0)
 		startRate (rate);
 }
 
-void RecentLoudness::feed (const float* samples, size_t count, double sampleRate)
+void GatedLoudness::feed (const float* left, const float* right, size_t count, double sampleRate)
+{
+	// libebur128 takes interleaved frames.
+	interleaved.resize (2 * count);
+	for (size_t i = 0; i < count; ++i)
+	{
+		interleaved[2 * i] = left[i];
+		interleaved[2 * i + 1] = right[i];
+	}
+	measure (interleaved.data (), count, sampleRate);
+}
+
+void GatedLoudness::feedInterleaved (const double* frames, size_t count, double sampleRate)
+{
+	measure (frames, count, sampleRate);
+}
+
+template <typename Sample>
+void GatedLoudness::measure (const Sample* frames, size_t count, double sampleRate)
 {
 	if (sampleRate <= 0.0)
 		return;
@@ -70,12 +95,11 @@ void RecentLoudness::feed (const float* samples, size_t count, double sampleRate
 	ebur128_state* state = measurer->state;
 	if (!state)
 		return;
-	// In pieces that end on the hops, where a block's loudness is read.
 	while (count > 0)
 	{
 		const size_t piece = std::min (count, framesToHop);
-		ebur128_add_frames_float (state, samples, piece);
-		samples += piece;
+		addFrames (state, frames, piece);
+		frames += 2 * piece;
 		count -= piece;
 		framesToHop -= piece;
 		framesUntilFirstBlock -= std::min (framesUntilFirstBlock, piece);
@@ -86,13 +110,13 @@ void RecentLoudness::feed (const float* samples, size_t count, double sampleRate
 		if (framesUntilFirstBlock == 0 && ebur128_loudness_momentary (state, &momentary) == EBUR128_SUCCESS)
 		{
 			blockLufs.push_back (momentary);
-			if (blockLufs.size () > kWindowBlocks)
+			if (window.blocks > 0 && blockLufs.size () > window.blocks)
 				blockLufs.pop_front ();
 		}
 	}
 }
 
-std::optional<double> RecentLoudness::lufs () const
+std::optional<double> GatedLoudness::lufs () const
 {
 	double sum = 0.0;
 	size_t counted = 0;
@@ -102,7 +126,7 @@ std::optional<double> RecentLoudness::lufs () const
 			sum += energyOf (block);
 			++counted;
 		}
-	if (counted < kLeastBlocks)
+	if (counted == 0 || counted < window.leastBlocks)
 		return std::nullopt;
 	const double relativeGate = lufsOf (sum / double (counted)) + kRelativeGateLu;
 	double gatedSum = 0.0;
