@@ -8,6 +8,7 @@
 #include "pluginsession.h"
 #include "processingoptions.h"
 #include "progressbar.h"
+#include "renderloudness.h"
 #include "renderspectrum.h"
 #include "testsignal.h"
 #include "textconvert.h"
@@ -86,7 +87,7 @@ Arguments parseRenderArguments (const std::vector<std::string>& arguments)
 	return Arguments (arguments,
 	                  {"--output", "--bundle", "--preset", "--precision", "--block", "--format", "--rate",
 	                   "--seconds", "--spectrum", "--listen"},
-	                  {"--no-progress"});
+	                  {"--no-progress", "--loudness"});
 }
 
 void runRender (const Arguments& arguments, std::ostream& out, std::ostream& err)
@@ -124,6 +125,9 @@ void runRender (const Arguments& arguments, std::ostream& out, std::ostream& err
 	std::unique_ptr<RenderSpectrum> spectrum;
 	if (spectrumPath)
 		spectrum = std::make_unique<RenderSpectrum> (source.sampleRate ());
+	std::unique_ptr<RenderLoudness> loudness;
+	if (arguments.flag ("--loudness"))
+		loudness = std::make_unique<RenderLoudness> (source.sampleRate ());
 	int64_t done = 0;
 	while (const int64_t frames = source.read (in.data (), block))
 	{
@@ -131,6 +135,8 @@ void runRender (const Arguments& arguments, std::ostream& out, std::ostream& err
 		writer.write (processed.data (), frames);
 		if (spectrum)
 			spectrum->add (in.data (), source.channels (), processed.data (), frames);
+		if (loudness)
+			loudness->add (in.data (), source.channels (), processed.data (), frames);
 		done += frames;
 		progress.update (done);
 	}
@@ -148,6 +154,8 @@ void runRender (const Arguments& arguments, std::ostream& out, std::ostream& err
 	if (listenBand)
 		out << "listening to " << kBandNames[*listenBand] << ": the input through the band's filter\n";
 	out << "wrote " << output.path () << " (" << sampleFormatName (outputFormat) << ", stereo)\n";
+	if (loudness)
+		loudness->print (out);
 	if (spectrumPath)
 		out << "wrote " << *spectrumPath << " (spectra of input and output, response on top)\n";
 	if (writer.clippedSamples () > 0)

@@ -1,9 +1,11 @@
 // render: audio files through the plug-in, bit for bit where the plug-in leaves them alone.
 #include "cli_test_support.h"
 
+#include <ebur128.h>
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace kvclitest {
 namespace {
@@ -83,6 +85,68 @@ TEST_F (Render, MonoInputIsFedToBothChannels)
 	{
 		ASSERT_EQ (output.sample (i, 0), input.sample (i, 0)) << "frame " << i;
 		ASSERT_EQ (output.sample (i, 1), input.sample (i, 0)) << "frame " << i;
+	}
+}
+
+/** libebur128's integrated loudness of a file (mono measured on both channels, as played) and
+    its sample peak in dBFS. */
+std::pair<double, double> measuredByLibebur128 (const Audio& audio)
+{
+	ebur128_state* state = ebur128_init (2, static_cast<unsigned long> (audio.sampleRate), EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK);
+	std::vector<double> stereo;
+	for (int64_t i = 0; i < audio.frames (); ++i)
+		for (int c = 0; c < 2; ++c)
+			stereo.push_back (audio.sample (i, std::min (c, audio.channels - 1)));
+	ebur128_add_frames_double (state, stereo.data (), static_cast<size_t> (audio.frames ()));
+	double lufs = 0.0;
+	ebur128_loudness_global (state, &lufs);
+	double peak = 0.0;
+	for (unsigned c = 0; c < 2; ++c)
+	{
+		double channelPeak = 0.0;
+		ebur128_sample_peak (state, c, &channelPeak);
+		peak = std::max (peak, channelPeak);
+	}
+	ebur128_destroy (&state);
+	return {lufs, 20.0 * std::log10 (peak)};
+}
+
+/** The figures after "<side>: " and "sample peak " in render --loudness's line for the side. */
+std::pair<double, double> printedLoudness (const std::string& out, const std::string& side)
+{
+	const size_t line = out.find ("loudness of the " + side + ": ");
+	const size_t peak = out.find ("sample peak ", line);
+	if (line == std::string::npos || peak == std::string::npos)
+		return {NAN, NAN};
+	return {std::atof (out.c_str () + out.find (": ", line) + 2), std::atof (out.c_str () + peak + 12)};
+}
+
+// The integrated loudness and sample peak of what went in and what was written, as libebur128
+// measures the files: a passage with a quiet last second (the relative gate drops it), stereo and
+// mono, through a setting that changes the level.
+TEST_F (Render, LoudnessPrintsWhatLibebur128MeasuresOfTheFiles)
+{
+	for (const int channels : {2, 1})
+	{
+		SCOPED_TRACE (channels == 2 ? "stereo" : "mono");
+		Audio input = musicLike (48000, channels, SF_FORMAT_FLOAT, 4 * 48000);
+		const size_t loud = input.samples.size ();
+		input.samples.resize (loud + loud / 4);
+		for (size_t i = loud; i < input.samples.size (); ++i)
+			input.samples[i] = 0.05 * input.samples[i - loud];
+		writeWav (path ("input.wav"), input);
+		std::vector<std::string> arguments {"render", path ("input.wav"), "-o", path ("output.wav"), "--loudness",
+		                                    "Gain_HF=9", "Gain_LF=-6", "Level=-3"};
+		const ToolRun run = runTool (arguments);
+		ASSERT_EQ (run.exitCode, 0) << run.err;
+		for (const auto& [side, file] : {std::pair<const char*, const char*> {"input", "input.wav"}, {"output", "output.wav"}})
+		{
+			SCOPED_TRACE (side);
+			const auto [lufs, peakDb] = measuredByLibebur128 (readWav (path (file)));
+			const auto [printedLufs, printedPeakDb] = printedLoudness (run.out, side);
+			EXPECT_NEAR (printedLufs, lufs, 0.1) << run.out;
+			EXPECT_NEAR (printedPeakDb, peakDb, 0.05) << run.out;
+		}
 	}
 }
 
