@@ -91,6 +91,18 @@ struct AnalyzerChoices
 	bool operator!= (const AnalyzerChoices& other) const { return !(*this == other); }
 };
 
+/** Each choice in the menu's order: visit (heading, options, member) with the menu's heading,
+    the choice's options and its member of AnalyzerChoices. The menu and the check of the
+    manual's names walk this one list. */
+template <typename Visit>
+void forEachChoice (Visit&& visit)
+{
+	visit ("Speed", kSpeedOptions, &AnalyzerChoices::speed);
+	visit ("Resolution", kResolutionOptions, &AnalyzerChoices::resolution);
+	visit ("Tilt", kTiltOptions, &AnalyzerChoices::tilt);
+	visit ("Show", kSidesOptions, &AnalyzerChoices::sides);
+}
+
 /** The option whose word is the text; empty for any other text. */
 template <typename Choice, size_t count>
 std::optional<Choice> choiceForWord (const std::array<ChoiceOption<Choice>, count>& options, const std::string& text)

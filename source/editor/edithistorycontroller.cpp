@@ -59,7 +59,7 @@ void EditHistoryController::update ()
 	enable (redoButton, controller.canRedo ());
 	if (compareSwitch && compareSwitch->getSelectedSegment () != (controller.isPlayingB () ? 1 : 0))
 		compareSwitch->setSelectedSegment (controller.isPlayingB () ? 1 : 0);
-	const std::string copyTitle = controller.isPlayingB () ? "B \u2192 A" : "A \u2192 B";
+	const std::string copyTitle = kCopyTitles[controller.isPlayingB () ? 1 : 0];
 	if (copyButton && copyButton->getTitle () != copyTitle)
 		copyButton->setTitle (copyTitle);
 }

@@ -29,6 +29,9 @@ constexpr int32_t kCompareCopy = 1004;
 class EditHistoryController : public VSTGUI::IController
 {
 public:
+	/** The copy button's title while A plays and while B plays. */
+	static constexpr const char* kCopyTitles[2] = {"A \u2192 B", "B \u2192 A"};
+
 	explicit EditHistoryController (PlugController& controller);
 	~EditHistoryController () override;
 

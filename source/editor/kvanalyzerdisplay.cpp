@@ -48,10 +48,9 @@ void drawSwitch (CDrawContext& context, const CRect& area, const std::string& te
 }
 
 /** The menu's entries for one choice: its heading, then its options, the one in force checked. */
-template <typename Choice, size_t count>
+template <typename Choice, size_t count, typename Choose>
 void addChoice (std::vector<ParameterMenuItem>& items, const char* heading,
-                const std::array<ChoiceOption<Choice>, count>& options, Choice current,
-                const std::function<void (Choice)>& choose)
+                const std::array<ChoiceOption<Choice>, count>& options, Choice current, const Choose& choose)
 {
 	items.push_back ({heading, {}, CMenuItem::kTitle});
 	for (const ChoiceOption<Choice>& option : options)
@@ -283,11 +282,9 @@ std::vector<ParameterMenuItem> KvAnalyzerDisplay::choicesMenuItems ()
 			setAnalyzerChoices (changed);
 		};
 	};
-	addChoice<AnalyzerSpeed> (items, "Speed", kSpeedOptions, choices.speed, change (&AnalyzerChoices::speed));
-	addChoice<AnalyzerResolution> (items, "Resolution", kResolutionOptions, choices.resolution,
-	                               change (&AnalyzerChoices::resolution));
-	addChoice<AnalyzerTilt> (items, "Tilt", kTiltOptions, choices.tilt, change (&AnalyzerChoices::tilt));
-	addChoice<AnalyzerSides> (items, "Show", kSidesOptions, choices.sides, change (&AnalyzerChoices::sides));
+	forEachChoice ([&] (const char* heading, const auto& options, auto member) {
+		addChoice (items, heading, options, choices.*member, change (member));
+	});
 	return items;
 }
 
@@ -446,13 +443,13 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 {
 	const CRect toggle = switchRect ();
 	context.setFont (noteFont ());
-	drawSwitch (context, toggle, "Analyzer", shown);
+	drawSwitch (context, toggle, kSwitchTitle, shown);
 	if (!shown)
 		return;
 	if (showsControls ())
 	{
-		drawSwitch (context, choicesButtonRect (), "\u25BE", false);
-		drawSwitch (context, freezeRect (), "Freeze", isFrozen ());
+		drawSwitch (context, choicesButtonRect (), kChoicesTitle, false);
+		drawSwitch (context, freezeRect (), kFreezeTitle, isFrozen ());
 	}
 
 	context.setFontColor (kNoteText);
@@ -465,14 +462,14 @@ void KvAnalyzerDisplay::drawScaleAndSwitch (CDrawContext& context)
 		{
 			context.setFillColor (kOutputFill);
 			context.drawRect (CRect (left, middle - 4., left + 10., middle + 4.), kDrawFilled);
-			context.drawString ("output", CRect (left + 14., toggle.top, left + 52., toggle.bottom), kLeftText);
+			context.drawString (kOutputLegend, CRect (left + 14., toggle.top, left + 52., toggle.bottom), kLeftText);
 			left += kOutputLegendWidth;
 		}
 		if (showsInput (choices.sides))
 		{
 			context.setFrameColor (kInputLine);
 			context.drawLine (CPoint (left, middle), CPoint (left + 10., middle));
-			context.drawString ("input", CRect (left + 14., toggle.top, left + 46., toggle.bottom), kLeftText);
+			context.drawString (kInputLegend, CRect (left + 14., toggle.top, left + 46., toggle.bottom), kLeftText);
 		}
 		// A handle or the read-out over a scale text hides it: they are what the user works with.
 		const std::vector<CRect> marks = markAreas ();

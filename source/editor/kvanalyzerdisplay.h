@@ -31,6 +31,13 @@ public:
 	/** The analyzer scale, in dBFS (tilted), top to bottom of the plot. */
 	static constexpr double kHighestDb = 0.0;
 	static constexpr double kLowestDb = -90.0;
+	/** The texts of the corner's row: the show/hide switch, the button that opens the choices'
+	    menu, Freeze, and the legend's words for the filled output and the input's line. */
+	static constexpr const char* kSwitchTitle = "Analyzer";
+	static constexpr const char* kChoicesTitle = "\u25BE";
+	static constexpr const char* kFreezeTitle = "Freeze";
+	static constexpr const char* kOutputLegend = "output";
+	static constexpr const char* kInputLegend = "input";
 
 	/** The analyzer's choices come from the settings file at settingsPath (empty: the defaults,
 	    nothing saved) and go to the feed. */

@@ -32,7 +32,6 @@ constexpr CCoord kCaptionTop = 65.;
 constexpr CCoord kFiguresTop = 77.;
 constexpr CCoord kTextHeight = 12.;
 constexpr double kScaleMarksDb[] = {-40.0, -20.0, 0.0};
-constexpr const char* kSideNames[2] = {"In", "Out"};
 const CColor kPeakFill {86, 140, 200, 130};
 const CColor kRmsFill {86, 140, 200, 255};
 const CColor kOverFill {226, 87, 76, 60};
@@ -64,7 +63,7 @@ KvLevelMeters::KvLevelMeters (const CRect& size, PlugController& controller, con
 : CViewContainer (size), controller (controller), watch (controller.getLevelWatch ()), style (style),
   background (background)
 {
-	matchButton = makePresetButton ("Match level", style, this, style.font);
+	matchButton = makePresetButton (kMatchTitle, style, this, style.font);
 	if (matchButton)
 		addView (matchButton);
 	layout ();
@@ -243,7 +242,7 @@ void KvLevelMeters::drawBackgroundRect (CDrawContext* context, const CRect&)
 	const CRect& size = getViewSize ();
 	const CCoord captionTop = size.top + kCaptionTop;
 	const bool available = watch.isAvailable ();
-	context->drawString (available ? "Loudness, LUFS" : "Meters unavailable",
+	context->drawString (available ? kLoudnessCaption : "Meters unavailable",
 	                     CRect (size.left, captionTop, size.right, captionTop + kTextHeight), kCenterText);
 	if (!available)
 		return;

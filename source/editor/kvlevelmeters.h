@@ -30,6 +30,10 @@ class KvLevelMeters : public VSTGUI::CViewContainer, public VSTGUI::IControlList
 public:
 	static constexpr double kHighestDb = 6.0;
 	static constexpr double kLowestDb = -60.0;
+	/** The button's title, the sides' names (LevelWatch::Side's order) and the read-out's caption. */
+	static constexpr const char* kMatchTitle = "Match level";
+	static constexpr const char* kSideNames[2] = {"In", "Out"};
+	static constexpr const char* kLoudnessCaption = "Loudness, LUFS";
 
 	/** In the preset bar's colours and fonts (font: the button's; smallFont: the scale's and the
 	    figures'), over the background colour of the column it stands in. */

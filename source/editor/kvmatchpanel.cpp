@@ -308,8 +308,7 @@ void KvMatchPanel::toggleLearning (Side side)
 		match.startLearning (side);
 }
 
-void KvMatchPanel::drawButton (CDrawContext& context, Part part, const std::string& title, bool lit,
-                               const CColor* swatch)
+void KvMatchPanel::drawButton (CDrawContext& context, Part part, bool lit, const CColor* swatch)
 {
 	const CRect rect = partRect (part);
 	const bool enabled = isEnabled (part);
@@ -325,7 +324,7 @@ void KvMatchPanel::drawButton (CDrawContext& context, Part part, const std::stri
 		context.drawRect (CRect (rect.left + 5., middle - 1.5, rect.left + 15., middle + 1.5), kDrawFilled);
 		label.left += 14.;
 	}
-	context.drawString (title, label);
+	context.drawString (kPartTitles[static_cast<size_t> (part)], label);
 }
 
 void KvMatchPanel::drawSideRow (CDrawContext& context, Side side)
@@ -334,8 +333,7 @@ void KvMatchPanel::drawSideRow (CDrawContext& context, Side side)
 	const bool learning = match.learningSide () == side;
 	const bool reference = side == Side::reference;
 	const Part part = reference ? Part::learnReference : Part::learnSource;
-	drawButton (context, part, reference ? "Learn reference" : "Learn source", learning,
-	            reference ? &style.reference : &style.source);
+	drawButton (context, part, learning, reference ? &style.reference : &style.source);
 	const CRect button = partRect (part);
 	const CRect time (button.right + 6., button.top, button.right + 6. + kTimeWidth, button.bottom);
 	context.setFontColor (match.hasLearned (side) || learning ? style.text : style.dim);
@@ -374,21 +372,21 @@ void KvMatchPanel::draw (CDrawContext* context)
 		                     kLeftText);
 		drawSideRow (*context, Side::reference);
 		drawSideRow (*context, Side::source);
-		drawButton (*context, Part::match, "Match", session ().isFitting (), nullptr);
-		drawButton (*context, Part::clear, "Clear", false, nullptr);
+		drawButton (*context, Part::match, session ().isFitting (), nullptr);
+		drawButton (*context, Part::clear, false, nullptr);
 		// The fitted curve's colour, beside the buttons.
 		const CRect clear = partRect (Part::clear);
 		const CCoord middle = (clear.top + clear.bottom) / 2.;
 		context->setFillColor (style.fit);
 		context->drawRect (CRect (clear.right + 10., middle - 1., clear.right + 20., middle + 1.), kDrawFilled);
 		context->setFontColor (style.dim);
-		context->drawString ("fit", CRect (clear.right + 24., clear.top, size.right - kPad, clear.bottom), kLeftText);
+		context->drawString (kFitLegend, CRect (clear.right + 24., clear.top, size.right - kPad, clear.bottom), kLeftText);
 		const CRect status (size.left + kPad, clear.bottom + 4., size.right - kPad, clear.bottom + 4. + kRowHeight);
 		drawnStatus = statusText ();
 		context->setFontColor (style.text);
 		context->drawString (drawnStatus, status, kLeftText);
 	}
-	drawButton (*context, Part::toggle, "Match", open, nullptr);
+	drawButton (*context, Part::toggle, open, nullptr);
 	// The handles under the panel, and their read-out, stay in sight (and in reach, above).
 	if (display)
 		display->drawMarksWithin (*context, getViewSize ());

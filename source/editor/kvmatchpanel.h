@@ -14,6 +14,7 @@
 #include "vstgui/lib/cfont.h"
 #include "vstgui/lib/cview.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
 		match,
 		clear
 	};
+	/** What each part says, in Part's order, and the legend's word for the fitted curve. */
+	static constexpr std::array<const char*, 5> kPartTitles {"Match", "Learn reference", "Learn source", "Match", "Clear"};
+	static constexpr const char* kFitLegend = "fit";
 
 	struct Style
 	{
@@ -103,8 +107,7 @@ private:
 	void toggleLearning (ToneMatchSession::Side side);
 	/** The display this panel lies over draws the overlay while the panel is open. */
 	void updateOverlay ();
-	void drawButton (VSTGUI::CDrawContext& context, Part part, const std::string& title, bool lit,
-	                 const VSTGUI::CColor* swatch);
+	void drawButton (VSTGUI::CDrawContext& context, Part part, bool lit, const VSTGUI::CColor* swatch);
 	void drawSideRow (VSTGUI::CDrawContext& context, ToneMatchSession::Side side);
 	void drawSpectrum (VSTGUI::CDrawContext& context, const ResponseAxes& axes, ToneMatchSession::Side side);
 

@@ -49,8 +49,8 @@ KvPresetBar::KvPresetBar (const CRect& size, PlugController& controller, const S
 : CViewContainer (size), controller (controller), style (style),
   listener (Steinberg::owned (new ChangeListener ([this] { update (); })))
 {
-	previous = makePresetButton ("\u25C0", style, this, style.smallFont);
-	next = makePresetButton ("\u25B6", style, this, style.smallFont);
+	previous = makePresetButton (kPreviousTitle, style, this, style.smallFont);
+	next = makePresetButton (kNextTitle, style, this, style.smallFont);
 	menu = new (std::nothrow) COptionMenu (CRect (), this);
 	if (menu)
 	{
@@ -181,7 +181,7 @@ void KvPresetBar::fillMenu ()
 		return;
 	menu->removeAllEntry ();
 	actions.clear ();
-	menu->addEntry ("Save as\u2026");
+	menu->addEntry (kSaveAsEntry);
 	actions.push_back ({true, false, {}});
 	for (const PresetGroup& group : controller.getPresetLibrary ().getGroups ())
 	{

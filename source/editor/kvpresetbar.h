@@ -46,6 +46,10 @@ public:
 	};
 	/** Marks a modified preset's name. */
 	static constexpr const char* kModifiedMark = " *";
+	/** The arrows' titles and the menu's first entry. */
+	static constexpr const char* kPreviousTitle = "\u25C0";
+	static constexpr const char* kNextTitle = "\u25B6";
+	static constexpr const char* kSaveAsEntry = "Save as\u2026";
 
 	KvPresetBar (const VSTGUI::CRect& size, PlugController& controller, const Style& style);
 

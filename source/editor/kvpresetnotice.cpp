@@ -42,8 +42,8 @@ KvPresetNotice::KvPresetNotice (const CRect& size, PlugController& controller, c
 : CViewContainer (size), controller (controller), style (style),
   listener (Steinberg::owned (new ChangeListener ([this] { update (); })))
 {
-	replace = makePresetButton ("Replace", style, this, style.font);
-	keep = makePresetButton ("Keep", style, this, style.font);
+	replace = makePresetButton (kReplaceTitle, style, this, style.font);
+	keep = makePresetButton (kKeepTitle, style, this, style.font);
 	for (CView* view : std::initializer_list<CView*> {replace, keep})
 		if (view)
 			addView (view);

@@ -28,6 +28,10 @@ class KvPresetNotice : public VSTGUI::CViewContainer, public VSTGUI::IControlLis
 public:
 	KvPresetNotice (const VSTGUI::CRect& size, PlugController& controller, const KvPresetBar::Style& style);
 
+	/** The question's answers. */
+	static constexpr const char* kReplaceTitle = "Replace";
+	static constexpr const char* kKeepTitle = "Keep";
+
 	/** The lines it shows now, whole (drawing cuts a name wider than the panel). */
 	const std::vector<std::string>& getLines () const { return lines; }
 	bool isAsking () const { return asking; }

@@ -50,6 +50,11 @@ public:
 	static constexpr double kGrabRadius = 11.0;
 	static constexpr double kHandleLabelHeight = 14.0;
 
+	/** A handle's menu entries after the parameter's: the band's switch ("Switch MF2 off" while
+	    it is on) and listening ("Listen to MF2", "Stop listening to MF2" while it is heard). */
+	static std::string switchMenuEntry (int band, bool on);
+	static std::string listenMenuEntry (int band, bool heard);
+
 	KvResponseDisplay (const VSTGUI::CRect& size, PlugController& controller,
 	                   const ResponseDisplayStyle& style = {});
 

@@ -43,6 +43,16 @@ void KvResponseDisplay::editOnce (ParamID id, double normalized)
 	controller.endEdit (id);
 }
 
+std::string KvResponseDisplay::switchMenuEntry (int band, bool on)
+{
+	return "Switch " + std::string (kBandNames[band]) + (on ? " off" : " on");
+}
+
+std::string KvResponseDisplay::listenMenuEntry (int band, bool heard)
+{
+	return (heard ? "Stop listening to " : "Listen to ") + std::string (kBandNames[band]);
+}
+
 bool KvResponseDisplay::openContextMenuAt (const CPoint& where)
 {
 	ParamID id = 0;
@@ -53,16 +63,15 @@ bool KvResponseDisplay::openContextMenuAt (const CPoint& where)
 		return false;
 	// The handle's band: its switch, and listening to it until chosen again (or another listen
 	// gesture ends it); greyed where no processor hears the request.
-	const std::string name = kBandNames[band];
 	const ParamID enabled = ParamIds::enabled (band);
 	const bool on = isSwitchOn (controller.getParamNormalized (enabled));
 	std::vector<ParameterMenuItem> more;
-	more.push_back ({"Switch " + name + (on ? " off" : " on"), [this, enabled, on] { editOnce (enabled, on ? 0.0 : 1.0); }});
+	more.push_back ({switchMenuEntry (band, on), [this, enabled, on] { editOnce (enabled, on ? 0.0 : 1.0); }});
 	const bool heard = controller.getListenedBand () == band;
 	std::function<void ()> listen;
 	if (controller.canListen ())
 		listen = [this, band, heard] { controller.listenTo (heard ? kNoListenBand : band); };
-	more.push_back ({heard ? "Stop listening to " + name : "Listen to " + name, listen});
+	more.push_back ({listenMenuEntry (band, heard), listen});
 	editor->openContextMenu (id, translateToFrame (where), std::move (more));
 	return true;
 }

@@ -13,6 +13,9 @@
 namespace kv {
 namespace {
 
+// The user's own folder, first in the menu on either platform.
+constexpr const char* kUserHeading = "Your presets";
+
 std::string productSubfolder (char separator)
 {
 	return std::string (kVendor) + separator + kProductName;
@@ -64,24 +67,27 @@ std::vector<PresetFolder> linuxPresetFolders (const std::string& home)
 	const std::string product = productSubfolder ('/');
 	std::vector<PresetFolder> folders;
 	if (!home.empty () && home[0] == '/')
-		folders.push_back ({home + "/.vst3/presets/" + product, "Your presets"});
+		folders.push_back ({home + "/.vst3/presets/" + product, kUserHeading});
 	folders.push_back ({"/usr/local/share/vst3/presets/" + product, "Installed (/usr/local)"});
 	folders.push_back ({"/usr/share/vst3/presets/" + product, "Installed (/usr)"});
+	return folders;
+}
+
+std::vector<PresetFolder> windowsPresetFolders (const std::string& documents, const std::string& programData)
+{
+	const std::string product = productSubfolder ('\\');
+	std::vector<PresetFolder> folders;
+	if (!documents.empty ())
+		folders.push_back ({documents + "\\VST3 Presets\\" + product, kUserHeading});
+	if (!programData.empty ())
+		folders.push_back ({programData + "\\VST3 Presets\\" + product, "Installed for everybody"});
 	return folders;
 }
 
 std::vector<PresetFolder> platformPresetFolders ()
 {
 #if defined(_WIN32)
-	const std::string product = productSubfolder ('\\');
-	std::vector<PresetFolder> folders;
-	const std::string documents = knownFolder (FOLDERID_Documents);
-	if (!documents.empty ())
-		folders.push_back ({documents + "\\VST3 Presets\\" + product, "Your presets"});
-	const std::string programData = knownFolder (FOLDERID_ProgramData);
-	if (!programData.empty ())
-		folders.push_back ({programData + "\\VST3 Presets\\" + product, "Installed for everybody"});
-	return folders;
+	return windowsPresetFolders (knownFolder (FOLDERID_Documents), knownFolder (FOLDERID_ProgramData));
 #else
 	const char* home = std::getenv ("HOME");
 	return linuxPresetFolders (home ? home : "");

@@ -21,6 +21,9 @@ std::vector<PresetFolder> platformPresetFolders ();
 
 /** Linux: the folders for a home folder (empty: none) and the two system prefixes. */
 std::vector<PresetFolder> linuxPresetFolders (const std::string& home);
+/** Windows: the folders in the user's Documents and in ProgramData, as Windows names those
+    (empty: left out). */
+std::vector<PresetFolder> windowsPresetFolders (const std::string& documents, const std::string& programData);
 
 #if defined(_WIN32)
 /** The user's roaming application data folder (UTF-8), where per-user settings live; empty when

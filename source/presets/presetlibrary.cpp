@@ -95,7 +95,7 @@ void PresetLibrary::scan ()
 void PresetLibrary::takeGroups (std::vector<PresetGroup> folderGroups)
 {
 	groups.clear ();
-	PresetGroup factory {"Factory", {}, 0};
+	PresetGroup factory {kFactoryHeading, {}, 0};
 	for (std::size_t i = 0; i < factoryPresetCount (); ++i)
 		factory.entries.push_back ({factoryPresets ()[i].name, {}, static_cast<int> (i)});
 	groups.push_back (std::move (factory));

@@ -36,6 +36,8 @@ public:
 	    never replaces one. Empty without a user folder. The folder is read for this. */
 	std::string saveFolder () const;
 	static constexpr const char* kSavedSubfolder = "User";
+	/** The heading of the built-in presets' group, the first. */
+	static constexpr const char* kFactoryHeading = "Factory";
 
 	/** Starts reading the folders on the worker, unless a scan is running already. */
 	void startScan ();

@@ -255,6 +255,12 @@ TEST (PresetFolders, AreWhereTheInstallScriptsPutPresetsTheUsersFirst)
 	EXPECT_EQ (folders[2].path, "/usr/share/vst3/presets/Korvel Soft/kv QUILL");
 	EXPECT_EQ (linuxPresetFolders ("").size (), 2u);  // no home: no folder of the user's
 #endif
+	// The Windows folders from the known folders Windows names, on any platform.
+	const std::vector<PresetFolder> windows = windowsPresetFolders ("C:\\Users\\J\\Documents", "C:\\ProgramData");
+	ASSERT_EQ (windows.size (), 2u);
+	EXPECT_EQ (windows[0].path, "C:\\Users\\J\\Documents\\VST3 Presets\\Korvel Soft\\kv QUILL");
+	EXPECT_EQ (windows[1].path, "C:\\ProgramData\\VST3 Presets\\Korvel Soft\\kv QUILL");
+	EXPECT_EQ (windowsPresetFolders ("", "C:\\ProgramData").size (), 1u);  // no Documents: no folder of the user's
 }
 
 struct NameCase

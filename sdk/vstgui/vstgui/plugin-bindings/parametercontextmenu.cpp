@@ -71,8 +71,8 @@ bool popupParameterContextMenu (Vst::IComponentHandler* handler, IPlugView* view
 	IPtr<MenuTarget> target = owned (new MenuTarget (actions));
 	if (menu->getItemCount () > 0)
 		menu->addItem (menuItem (u"", 0, Vst::IContextMenuItem::kIsSeparator), nullptr);
-	menu->addItem (menuItem (u"Reset to default", kResetToDefaultTag), target);
-	menu->addItem (menuItem (u"Enter value\u2026", kEnterValueTag), target);
+	menu->addItem (menuItem (encodeUTF16 (kResetToDefaultTitle).c_str (), kResetToDefaultTag), target);
+	menu->addItem (menuItem (encodeUTF16 (kEnterValueTitle).c_str (), kEnterValueTag), target);
 	for (size_t i = 0; i < actions.more.size (); ++i)
 	{
 		const std::u16string title = encodeUTF16 (actions.more[i].title);

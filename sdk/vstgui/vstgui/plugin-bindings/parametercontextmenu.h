@@ -21,6 +21,10 @@ struct ParameterMenuItem
 	int32_t flags = 0;
 };
 
+/** The editor's items' titles (UTF-8), in the host's menu and in the editor's own. */
+constexpr const char* kResetToDefaultTitle = "Reset to default";
+constexpr const char* kEnterValueTitle = "Enter value\u2026";
+
 struct ParameterMenuActions
 {
 	std::function<void ()> resetToDefault;

@@ -468,8 +468,8 @@ void VST3Editor::openContextMenu (Vst::ParamID id, const CPoint& where, std::vec
 	// The editor's own menu lives in the frame and goes with it: its items need not hold the
 	// editor (which owns them).
 	std::vector<ParameterMenuItem> ownItems {
-	    {"Enter value\u2026", [this, id] { openTextEntry (id); }},
-	    {"Reset to default", [this, id, defaultValue] { performParameterEdit (id, defaultValue); }},
+	    {kEnterValueTitle, [this, id] { openTextEntry (id); }},
+	    {kResetToDefaultTitle, [this, id, defaultValue] { performParameterEdit (id, defaultValue); }},
 	};
 	ownItems.insert (ownItems.end (), more.begin (), more.end ());
 
