@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 
 namespace kv {
@@ -21,6 +22,15 @@ double toDb (double power)
 }
 
 } // namespace
+
+std::string tiltText (double dbPerOctave)
+{
+	if (dbPerOctave == 0.0)
+		return "no tilt";
+	char text[48];
+	std::snprintf (text, sizeof (text), "tilt %+g dB/oct", dbPerOctave);
+	return text;
+}
 
 /** KissFFT's real transform of the FFT length: a complex transform of half the length. */
 class SpectrumAnalyzer::Transform

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -40,6 +41,9 @@ struct SpectrumSettings
 	}
 	bool operator!= (const SpectrumSettings& other) const { return !(*this == other); }
 };
+
+/** What a drawing's legend says of a tilt: "no tilt" or "tilt +1.5 dB/oct". */
+std::string tiltText (double dbPerOctave);
 
 class SpectrumAnalyzer
 {
