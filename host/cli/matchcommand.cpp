@@ -141,7 +141,7 @@ void writePlot (const kv::MatchResult& result, const RecordingSpectrum& referenc
 	                               fitted.frequencies.size (), spectra.inputDb.data ());
 	reference.analyzer->readSmoothed (kv::SpectrumChannel::input, fitted.frequencies.data (),
 	                                  fitted.frequencies.size (), spectra.outputDb.data ());
-	spectra.legend = "mean, 1/6 octave, " + kv::tiltText (kv::SpectrumAnalyzer::kTiltDbPerOctave);
+	spectra.legend = "mean, level per 1/6 octave, " + kv::tiltText (kv::SpectrumAnalyzer::kTiltDbPerOctave);
 	spectra.inputName = "source spectrum";
 	spectra.outputName = "reference spectrum";
 

@@ -48,7 +48,7 @@ void RenderSpectrum::writePlot (PluginSession& session, int32 maxBlockSize, int3
 	                       spectra.inputDb.data ());
 	analyzer.readSmoothed (kv::SpectrumChannel::output, curve.frequencies.data (), curve.frequencies.size (),
 	                       spectra.outputDb.data ());
-	spectra.legend = "mean of the render, 1/6 octave, " + kv::tiltText (kv::SpectrumAnalyzer::kTiltDbPerOctave);
+	spectra.legend = "mean of the render, level per 1/6 octave, " + kv::tiltText (kv::SpectrumAnalyzer::kTiltDbPerOctave);
 
 	if (!findPlotFont (session.bundlePath ()))
 		err << "warning: no DejaVuSans.ttf in the bundle's Resources or the system's fonts; the plot has no labels\n";

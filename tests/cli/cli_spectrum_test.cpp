@@ -13,14 +13,15 @@ namespace {
 class Spectrum : public ToolTest
 {
 protected:
-	/** A stereo sine at -12 dBFS. */
-	void writeTone (double frequency)
+	/** A stereo sine. */
+	void writeTone (double frequency, double dbfs = -12.0)
 	{
 		Audio tone;
 		tone.format = SF_FORMAT_FLOAT;
+		const double amplitude = std::pow (10.0, dbfs / 20.0);
 		for (int i = 0; i < tone.sampleRate; ++i)
 		{
-			const double value = 0.25 * std::sin (6.283185307179586 * frequency * i / tone.sampleRate);
+			const double value = amplitude * std::sin (6.283185307179586 * frequency * i / tone.sampleRate);
 			tone.samples.push_back (value);
 			tone.samples.push_back (value);
 		}
@@ -60,7 +61,8 @@ TEST_F (Spectrum, PeakOfTheOutputSitsAtTheTonesColumn)
 	const double tones[2] = {200.0, 3000.0};
 	for (int i = 0; i < 2; ++i)
 	{
-		writeTone (tones[i]);
+		// Low enough that the peak stands below the legend's box.
+		writeTone (tones[i], -24.0);
 		const ToolRun run = runTool ({"render", path ("tone.wav"), "-o", path ("out.wav"), "--spectrum",
 		                              path ("spectrum.png"), "Gain_MF2=6", "Freq_MF2=1000"});
 		ASSERT_EQ (run.exitCode, 0) << run.err;
