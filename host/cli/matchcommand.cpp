@@ -141,10 +141,7 @@ void writePlot (const kv::MatchResult& result, const RecordingSpectrum& referenc
 	                               fitted.frequencies.size (), spectra.inputDb.data ());
 	reference.analyzer->readSmoothed (kv::SpectrumChannel::input, fitted.frequencies.data (),
 	                                  fitted.frequencies.size (), spectra.outputDb.data ());
-	char legend[96];
-	std::snprintf (legend, sizeof legend, "mean, 1/6 octave, tilt +%g dB/octave at 1 kHz",
-	               kv::SpectrumAnalyzer::kTiltDbPerOctave);
-	spectra.legend = legend;
+	spectra.legend = "mean, level per 1/6 octave, " + kv::tiltText (kv::SpectrumAnalyzer::kTiltDbPerOctave);
 	spectra.inputName = "source spectrum";
 	spectra.outputName = "reference spectrum";
 

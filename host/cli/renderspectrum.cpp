@@ -7,7 +7,6 @@
 #include "responseplot.h"
 #include "textconvert.h"
 
-#include <cstdio>
 #include <ostream>
 
 namespace kvhost {
@@ -49,10 +48,7 @@ void RenderSpectrum::writePlot (PluginSession& session, int32 maxBlockSize, int3
 	                       spectra.inputDb.data ());
 	analyzer.readSmoothed (kv::SpectrumChannel::output, curve.frequencies.data (), curve.frequencies.size (),
 	                       spectra.outputDb.data ());
-	char legend[96];
-	std::snprintf (legend, sizeof legend, "mean of the render, 1/6 octave, tilt +%g dB/octave at 1 kHz",
-	               kv::SpectrumAnalyzer::kTiltDbPerOctave);
-	spectra.legend = legend;
+	spectra.legend = "mean of the render, level per 1/6 octave, " + kv::tiltText (kv::SpectrumAnalyzer::kTiltDbPerOctave);
 
 	if (!findPlotFont (session.bundlePath ()))
 		err << "warning: no DejaVuSans.ttf in the bundle's Resources or the system's fonts; the plot has no labels\n";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 
 namespace kv {
@@ -15,12 +16,25 @@ constexpr double kPi = 3.14159265358979323846;
 
 const double kFloorPower = std::pow (10.0, SpectrumAnalyzer::kFloorDb / 10.0);
 
+/** The Hann window's equivalent noise bandwidth: noise of one power per bin reads 1.5 times it
+    in every bin, and a sine's power, summed over the bins it spreads into, 1.5 times its level. */
+constexpr double kHannNoiseBandwidthBins = 1.5;
+
 double toDb (double power)
 {
 	return 10.0 * std::log10 (std::max (power, kFloorPower));
 }
 
 } // namespace
+
+std::string tiltText (double dbPerOctave)
+{
+	if (dbPerOctave == 0.0)
+		return "no tilt";
+	char text[48];
+	std::snprintf (text, sizeof (text), "tilt %+g dB/oct", dbPerOctave);
+	return text;
+}
 
 /** KissFFT's real transform of the FFT length: a complex transform of half the length. */
 class SpectrumAnalyzer::Transform
@@ -158,9 +172,15 @@ void SpectrumAnalyzer::analyseChannel (Channel& channel)
 	auto hold = [&] (size_t bin, double magnitudeSquared) {
 		const double power = magnitudeSquared * powerScale;
 		double& held = channel.held[bin];
-		// Held levels stop falling at the floor, long before they would become subnormal.
-		held = holding == SpectrumHold::falling ? std::max ({power, held * fallFactor, kFloorPower})
-		                                        : held + (power - held) * weight;
+		if (holding == SpectrumHold::average)
+			held += (power - held) * weight;
+		else
+		{
+			// A held level that falls below the floor drops to nothing, long before it would
+			// become subnormal, and a band of silent bins still reads the floor.
+			const double next = std::max (power, held * fallFactor);
+			held = next >= kFloorPower ? next : 0.0;
+		}
 	};
 	// DC and Nyquist are real and have no mirror image: a constant a reads a^2, as a sine of
 	// amplitude a does.
@@ -205,18 +225,18 @@ double SpectrumAnalyzer::smoothedLevel (const Channel& source, double frequency)
 		return kFloorDb;
 	const double halfWidth = std::exp2 (kSmoothingOctaves / 2.0);
 	const double centre = frequency / binWidth ();
-	double low = frequency / halfWidth / binWidth ();
-	double high = frequency * halfWidth / binWidth ();
-	// Where the band is narrower than a bin, read one bin's width around the centre: a
-	// level interpolated between the neighbouring bins.
-	if (high - low < 1.0)
+	double low = centre / halfWidth;
+	double high = centre * halfWidth;
+	if (high - low < kMinBandBins)
 	{
-		low = centre - 0.5;
-		high = centre + 0.5;
+		low = centre - kMinBandBins / 2.0;
+		high = centre + kMinBandBins / 2.0;
 	}
-	const double mean = std::max (0.0, powerBelow (source, high) - powerBelow (source, low)) / (high - low);
+	// The window spreads a sine's power over its neighbouring bins and adds noise from them:
+	// the band's sum over the noise bandwidth counts each once, whatever the length.
+	const double power = std::max (0.0, powerBelow (source, high) - powerBelow (source, low)) / kHannNoiseBandwidthBins;
 	const double tilt = current.tiltDbPerOctave * std::log2 (frequency / kTiltPivotHz);
-	return toDb (mean) + tilt;
+	return toDb (power) + tilt;
 }
 
 void SpectrumAnalyzer::readSmoothed (SpectrumChannel channel, const double* frequencies, size_t count,

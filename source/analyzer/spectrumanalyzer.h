@@ -1,12 +1,13 @@
 // The spectrum of a stream of (input, output) mono samples: Hann-windowed FFTs with 75 %
 // overlap, levels held per bin that rise at once and fall at a set rate in dB/s of audio (or the
-// mean power of the whole stream), and a reading smoothed over 1/6 octave with a tilt for
-// drawing. Used by the editor and by the command-line tool alike; both take the defaults unless
-// the editor's user chose otherwise. Allocates only in configure and setSettings.
+// mean power of the whole stream), and a reading of the power in 1/6-octave bands with a tilt
+// for drawing. Used by the editor and by the command-line tool alike; both take the defaults
+// unless the editor's user chose otherwise. Allocates only in configure and setSettings.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -30,8 +31,9 @@ struct SpectrumSettings
 	double fallDbPerSecond = 20.0;
 	/** The FFT length in octaves from the rate's own (fftSizeFor): -1 half as long, +1 twice. */
 	int lengthStep = 0;
-	/** The drawing's tilt about kTiltPivotHz: 3 reads pink noise (-3 dB per octave) flat. */
-	double tiltDbPerOctave = 3.0;
+	/** The drawing's tilt about kTiltPivotHz, added to the band levels: 0 reads pink noise
+	    (the same power in every 1/6 octave) flat, -3 white noise. */
+	double tiltDbPerOctave = 0.0;
 
 	bool operator== (const SpectrumSettings& other) const
 	{
@@ -41,6 +43,9 @@ struct SpectrumSettings
 	bool operator!= (const SpectrumSettings& other) const { return !(*this == other); }
 };
 
+/** What a drawing's legend says of a tilt: "no tilt" or "tilt +1.5 dB/oct". */
+std::string tiltText (double dbPerOctave);
+
 class SpectrumAnalyzer
 {
 public:
@@ -48,10 +53,14 @@ public:
 	static constexpr double kFloorDb = -140.0;
 	/** The default fall, in dB per second of audio. */
 	static constexpr double kFallDbPerSecond = SpectrumSettings ().fallDbPerSecond;
-	/** Width of the drawing's smoothing, in octaves. */
+	/** Width of the band the drawing reads, in octaves. */
 	static constexpr double kSmoothingOctaves = 1.0 / 6.0;
-	/** The default tilt: pink noise (-3 dB per octave) reads flat; 0 dB at the pivot. */
+	/** The narrowest band, in bins: it holds a Hann-windowed sine's main lobe wherever the sine
+	    falls between bins (within 0.1 dB), where 1/6 octave is narrower (the low end). */
+	static constexpr double kMinBandBins = 3.0;
+	/** The default tilt: none, pink noise reads flat. */
 	static constexpr double kTiltDbPerOctave = SpectrumSettings ().tiltDbPerOctave;
+	/** Where the tilt is 0 dB: it raises the levels above and lowers them below. */
 	static constexpr double kTiltPivotHz = 1000.0;
 	/** The longest FFT: the analysis ring holds it twice over. */
 	static constexpr size_t kMaxFftSize = 16384;
@@ -85,8 +94,11 @@ public:
 	    taken out), silence reads kFloorDb. */
 	double binLevel (SpectrumChannel channel, size_t bin) const;
 
-	/** Levels for drawing at the given frequencies (Hz): the held power averaged over
-	    kSmoothingOctaves around each, in dBFS, plus the tilt. */
+	/** Levels for drawing at the given frequencies (Hz), in dBFS plus the tilt: the held power
+	    within the band around each (kSmoothingOctaves wide, at least kMinBandBins), over the
+	    window's noise bandwidth. A steady sine in the band reads its level (a full-scale sine
+	    0 dBFS) wherever it falls between bins; noise reads what a sine of the band's power
+	    would (its RMS in the band plus 3 dB); silence reads kFloorDb. */
 	void readSmoothed (SpectrumChannel channel, const double* frequencies, size_t count,
 	                   float* levelsDb) const;
 	/** Levels for drawing a curve through ascending frequencies (a display's pixel columns):

@@ -27,7 +27,7 @@ enum class AnalyzerResolution
 
 enum class AnalyzerTilt
 {
-	none,
+	white,
 	pink,
 	steep
 };
@@ -66,10 +66,12 @@ constexpr std::array<ChoiceOption<AnalyzerResolution>, 3> kResolutionOptions {{
     {AnalyzerResolution::medium, "Medium", "medium", 0.0},
     {AnalyzerResolution::high, "High (sharp)", "high", 1.0},
 }};
+// The levels are each 1/6 octave's power, so pink noise reads flat untilted, white noise rises
+// 3 dB per octave and many mixes fall about 1.5.
 constexpr std::array<ChoiceOption<AnalyzerTilt>, 3> kTiltOptions {{
-    {AnalyzerTilt::none, "0 dB/oct (white noise flat)", "0", 0.0},
-    {AnalyzerTilt::pink, "3 dB/oct (pink noise flat)", "3", 3.0},
-    {AnalyzerTilt::steep, "4.5 dB/oct", "4.5", 4.5},
+    {AnalyzerTilt::white, "-3 dB/oct (white noise flat)", "white", -3.0},
+    {AnalyzerTilt::pink, "0 dB/oct (pink noise flat)", "pink", 0.0},
+    {AnalyzerTilt::steep, "+1.5 dB/oct", "steep", 1.5},
 }};
 constexpr std::array<ChoiceOption<AnalyzerSides>, 3> kSidesOptions {{
     {AnalyzerSides::input, "Input", "input", 0.0},

@@ -4,7 +4,7 @@
 //   zoom=150
 //   analyzer-speed=medium
 //   analyzer-resolution=high
-//   analyzer-tilt=4.5
+//   analyzer-tilt=steep
 //   analyzer-sides=both
 // Each entry is read on its own: one that is missing, garbled or given twice means that
 // setting's default, and lines of unknown keys are passed over, so a file that holds only the

@@ -214,12 +214,7 @@ std::string KvAnalyzerDisplay::analyzerNote () const
 		return {};
 	if (!isAnalyzerAvailable ())
 		return kUnavailable;
-	const double tilt = optionFor (kTiltOptions, choices.tilt).value;
-	if (tilt == 0.0)
-		return "no tilt";
-	char text[48];
-	std::snprintf (text, sizeof (text), "tilt +%g dB/oct", tilt);
-	return text;
+	return tiltText (optionFor (kTiltOptions, choices.tilt).value);
 }
 
 CRect KvAnalyzerDisplay::switchRect ()

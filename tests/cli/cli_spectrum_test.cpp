@@ -13,14 +13,15 @@ namespace {
 class Spectrum : public ToolTest
 {
 protected:
-	/** A stereo sine at -12 dBFS. */
-	void writeTone (double frequency)
+	/** A stereo sine. */
+	void writeTone (double frequency, double dbfs = -12.0, int seconds = 1)
 	{
 		Audio tone;
 		tone.format = SF_FORMAT_FLOAT;
-		for (int i = 0; i < tone.sampleRate; ++i)
+		const double amplitude = std::pow (10.0, dbfs / 20.0);
+		for (int i = 0; i < seconds * tone.sampleRate; ++i)
 		{
-			const double value = 0.25 * std::sin (6.283185307179586 * frequency * i / tone.sampleRate);
+			const double value = amplitude * std::sin (6.283185307179586 * frequency * i / tone.sampleRate);
 			tone.samples.push_back (value);
 			tone.samples.push_back (value);
 		}
@@ -52,6 +53,21 @@ protected:
 		}
 		return best;
 	}
+
+	/** The highest the output's fill reaches within a few columns of x (past the grid's
+	    lines), on the plot's right scale: 0 to -90 dBFS over rows 48 to 480. */
+	static double fillTopDb (const VSTGUI::PixelBuffer& pixels, int x)
+	{
+		constexpr int kTop = 48;
+		constexpr int kBottom = 480;
+		const uint32_t fill = VSTGUI::PixelBuffer::pack ({206, 222, 240}) & 0xFFFFFF;
+		int top = kBottom;
+		for (int column = x - 4; column <= x + 4; ++column)
+			for (int y = kTop; y < top; ++y)
+				if ((pixels.getPixel (column, y) & 0xFFFFFF) == fill)
+					top = y;
+		return -90.0 * (top - kTop) / (kBottom - kTop);
+	}
 };
 
 TEST_F (Spectrum, PeakOfTheOutputSitsAtTheTonesColumn)
@@ -60,7 +76,8 @@ TEST_F (Spectrum, PeakOfTheOutputSitsAtTheTonesColumn)
 	const double tones[2] = {200.0, 3000.0};
 	for (int i = 0; i < 2; ++i)
 	{
-		writeTone (tones[i]);
+		// Low enough that the peak stands below the legend's box.
+		writeTone (tones[i], -24.0);
 		const ToolRun run = runTool ({"render", path ("tone.wav"), "-o", path ("out.wav"), "--spectrum",
 		                              path ("spectrum.png"), "Gain_MF2=6", "Freq_MF2=1000"});
 		ASSERT_EQ (run.exitCode, 0) << run.err;
@@ -74,6 +91,28 @@ TEST_F (Spectrum, PeakOfTheOutputSitsAtTheTonesColumn)
 	{
 		const double expected = 72.0 + std::log10 (tones[i] / 10.0) / std::log10 (2400.0) * 824.0;
 		EXPECT_NEAR (columns[i], expected, 6.0) << tones[i];
+	}
+}
+
+TEST_F (Spectrum, SineReadsItsLevelOnTheScale)
+{
+	// The tool draws untilted: every tone reads its own level. Three seconds, so that the first
+	// analyses, which hold only part of the tone, barely lower the render's mean; Level at -10 dB
+	// keeps the input's line, drawn over the fill, clear of the fill's edge; the tones stand
+	// clear of the legend's box and the response's grid rows.
+	const struct
+	{
+		double frequency;
+		double dbfs;
+	} tones[] = {{100.0, -30.0}, {1000.0, -24.0}, {3000.0, -12.0}, {5000.0, -6.0}};
+	for (const auto& tone : tones)
+	{
+		writeTone (tone.frequency, tone.dbfs, 3);
+		const ToolRun run = runTool ({"render", path ("tone.wav"), "-o", path ("out.wav"), "--spectrum",
+		                              path ("spectrum.png"), "Level=-10"});
+		ASSERT_EQ (run.exitCode, 0) << run.err;
+		const VSTGUI::PixelBuffer pixels = plot ();
+		EXPECT_NEAR (fillTopDb (pixels, tallestOutputColumn (pixels)), tone.dbfs - 10.0, 0.5) << tone.frequency;
 	}
 }
 

@@ -167,15 +167,16 @@ TEST (AnalyzerChoices, HigherResolutionDrawsANarrowerPeak)
 
 TEST (AnalyzerChoices, TiltReadsNoiseOfItsSlopeFlat)
 {
-	// The drawn slope from 250 Hz to 8 kHz (five octaves) of noise falling by its slope: flat
-	// where the tilt matches it, the difference where it does not.
+	// The drawn slope from 500 Hz to 16 kHz (five octaves, all above where the band is wider
+	// than 1/6 octave) of noise falling by its slope: flat where the tilt matches it, the
+	// difference where it does not.
 	const struct
 	{
 		double noiseSlopeDb;
 		AnalyzerTilt tilt;
 		double drawnSlopeDb;
-	} cases[] = {{0.0, AnalyzerTilt::none, 0.0},  {3.0, AnalyzerTilt::pink, 0.0},   {4.5, AnalyzerTilt::steep, 0.0},
-	             {3.0, AnalyzerTilt::none, -3.0}, {0.0, AnalyzerTilt::steep, 4.5},  {4.5, AnalyzerTilt::pink, -1.5}};
+	} cases[] = {{0.0, AnalyzerTilt::white, 0.0},  {3.0, AnalyzerTilt::pink, 0.0},   {4.5, AnalyzerTilt::steep, 0.0},
+	             {3.0, AnalyzerTilt::white, -3.0}, {0.0, AnalyzerTilt::steep, 4.5},  {4.5, AnalyzerTilt::pink, -1.5}};
 	for (const auto& c : cases)
 	{
 		AnalyzerChoices choices;
@@ -183,7 +184,7 @@ TEST (AnalyzerChoices, TiltReadsNoiseOfItsSlopeFlat)
 		SpectrumAnalyzer analyzer;
 		configureFor (analyzer, choices, SpectrumHold::average);
 		feedBoth (analyzer, slopedNoise (c.noiseSlopeDb, 1 << 18, 11));
-		const double frequencies[] = {250.0, 8000.0};
+		const double frequencies[] = {500.0, 16000.0};
 		float levels[2];
 		analyzer.readSmoothed (SpectrumChannel::output, frequencies, 2, levels);
 		EXPECT_NEAR ((levels[1] - levels[0]) / 5.0, c.drawnSlopeDb, 0.3)
@@ -223,7 +224,7 @@ TEST_F (EditorSettingsFile, EachEntryIsReadOnItsOwn)
 	} cases[] = {
 	    // The file earlier versions wrote: its zoom, the analyzer's defaults.
 	    {"zoom=150\n", 1.5, defaults},
-	    {"zoom=125\nanalyzer-speed=fast\nanalyzer-resolution=high\nanalyzer-tilt=4.5\nanalyzer-sides=input\n", 1.25, chosen},
+	    {"zoom=125\nanalyzer-speed=fast\nanalyzer-resolution=high\nanalyzer-tilt=steep\nanalyzer-sides=input\n", 1.25, chosen},
 	    {"analyzer-speed=slow\n", std::nullopt, slowOnly},
 	    // A garbled or doubled entry loses only itself; unknown keys are passed over.
 	    {"zoom=175\nanalyzer-speed=slow\n", std::nullopt, slowOnly},
@@ -245,11 +246,11 @@ TEST_F (EditorSettingsFile, ZoomAndAnalyzerChoicesKeepEachOther)
 {
 	write ("zoom=150\n");
 	EditorSettings settings = readEditorSettings (path);
-	settings.analyzer.tilt = AnalyzerTilt::none;
+	settings.analyzer.tilt = AnalyzerTilt::white;
 	ASSERT_TRUE (writeEditorSettings (path, settings));
 	EXPECT_EQ (readZoomSetting (path), 1.5);
 	ASSERT_TRUE (writeZoomSetting (path, 2.0));
-	EXPECT_EQ (readEditorSettings (path).analyzer.tilt, AnalyzerTilt::none);
+	EXPECT_EQ (readEditorSettings (path).analyzer.tilt, AnalyzerTilt::white);
 	EXPECT_EQ (readEditorSettings (path).zoom, 2.0);
 	// Without a zoom chosen none is written, so the display's own default still applies.
 	EditorSettings noZoom;

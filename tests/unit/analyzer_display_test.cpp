@@ -229,7 +229,7 @@ TEST_F (AnalyzerDisplay, TicksDrawTheToneAtItsColumn)
 {
 	EXPECT_TRUE (display->isAnalyzerShown ());
 	EXPECT_TRUE (display->isAnalyzerAvailable ());
-	EXPECT_NE (display->analyzerNote ().find ("+3 dB/oct"), std::string::npos);
+	EXPECT_EQ (display->analyzerNote (), "no tilt");
 	editor->getFrame ()->render ();
 	for (double hz : {250.0, 4000.0})
 	{
@@ -383,9 +383,9 @@ TEST_F (AnalyzerDisplay, ChoicesSurviveReopeningTheEditor)
 	EXPECT_TRUE (display->analyzerChoices () == AnalyzerChoices ());
 	chooseFromMenu ("Fast (60 dB/s)");
 	chooseFromMenu ("High (sharp)");
-	chooseFromMenu ("4.5 dB/oct");
+	chooseFromMenu ("+1.5 dB/oct");
 	chooseFromMenu ("Output");
-	EXPECT_EQ (display->analyzerNote (), "tilt +4.5 dB/oct") << "the legend follows the tilt";
+	EXPECT_EQ (display->analyzerNote (), "tilt +1.5 dB/oct") << "the legend follows the tilt";
 
 	closeEditor ();
 	openEditor ();
@@ -394,11 +394,11 @@ TEST_F (AnalyzerDisplay, ChoicesSurviveReopeningTheEditor)
 	EXPECT_EQ (reopened.resolution, AnalyzerResolution::high);
 	EXPECT_EQ (reopened.tilt, AnalyzerTilt::steep);
 	EXPECT_EQ (reopened.sides, AnalyzerSides::output);
-	EXPECT_EQ (display->analyzerNote (), "tilt +4.5 dB/oct");
+	EXPECT_EQ (display->analyzerNote (), "tilt +1.5 dB/oct");
 	EXPECT_EQ (controller->getAnalyzerFeed ()->analyzer ().fftSize (), 8192u) << "the analysis took them too";
 	EXPECT_EQ (readZoomSetting (editorSettingsPath ()), 1.0) << "the zoom stays as it was";
-	chooseFromMenu ("0 dB/oct (white noise flat)");
-	EXPECT_EQ (display->analyzerNote (), "no tilt");
+	chooseFromMenu ("-3 dB/oct (white noise flat)");
+	EXPECT_EQ (display->analyzerNote (), "tilt -3 dB/oct");
 }
 
 TEST_F (AnalyzerDisplay, MetersRedrawOnlyForSomethingNewAndHoldTheClipUntilClicked)

@@ -1,5 +1,5 @@
 // The spectrum analysis: FFT length per rate, levels calibrated to dBFS, the floor for
-// silence, the fall of held levels, and the drawing's smoothing and tilt.
+// silence, the fall of held levels, and the drawing's band levels and tilt.
 #include "analyzer/spectrumanalyzer.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ TEST (SpectrumAnalyzer, SilenceReadsTheFloor)
 	std::vector<float> levels (3);
 	analyzer.readSmoothed (SpectrumChannel::input, frequencies.data (), 3, levels.data ());
 	for (size_t i = 0; i < 3; ++i)
-		EXPECT_LT (levels[i], -120.0f) << frequencies[i];
+		EXPECT_EQ (levels[i], static_cast<float> (SpectrumAnalyzer::kFloorDb)) << frequencies[i];
 }
 
 TEST (SpectrumAnalyzer, LevelsRiseAtOnceAndFallAt20DbPerSecond)
@@ -137,32 +137,145 @@ TEST (SpectrumAnalyzer, AverageHoldTakesTheMeanPowerOfTheWholeStream)
 	EXPECT_NEAR (analyzer.binLevel (SpectrumChannel::input, bin), -15.0, 1.0);
 }
 
-TEST (SpectrumAnalyzer, DrawingIsSmoothedAndTiltedForPinkNoise)
+TEST (SpectrumAnalyzer, WhiteNoiseRisesWithItsBandsWidthAndTheTilt)
 {
 	constexpr double rate = 48000.0;
 	SpectrumAnalyzer analyzer;
 	analyzer.configure (rate);
-	// White noise has the same power in every bin: the drawing rises by the tilt alone.
+	// White noise has the same power in every bin; a band an octave up is twice as wide.
 	std::mt19937 generator (7);
 	std::normal_distribution<float> noise (0.0f, 0.1f);
 	std::vector<float> samples (4096 * 8);
 	for (float& sample : samples)
 		sample = noise (generator);
 	feedBoth (analyzer, samples);
+	const double perOctave = 10.0 * std::log10 (2.0) + SpectrumAnalyzer::kTiltDbPerOctave;
 	const std::vector<double> frequencies {1000.0, 2000.0, 8000.0};
 	std::vector<float> levels (3);
 	analyzer.readSmoothed (SpectrumChannel::output, frequencies.data (), 3, levels.data ());
-	EXPECT_NEAR (levels[1] - levels[0], SpectrumAnalyzer::kTiltDbPerOctave, 2.0);
-	EXPECT_NEAR (levels[2] - levels[1], 2.0 * SpectrumAnalyzer::kTiltDbPerOctave, 1.5);
-	// A sine's power is averaged over the band's bins (about ten at 1 kHz): the drawing shows it
-	// below its level, by about the band's width.
-	analyzer.configure (rate);
-	feedBoth (analyzer, sine (1000.0, -12.0, rate, 8192));
-	const double pivot = 1000.0;
+	EXPECT_NEAR (levels[1] - levels[0], perOctave, 2.0);
+	EXPECT_NEAR (levels[2] - levels[1], 2.0 * perOctave, 1.5);
+}
+
+/** Settings of a length step and a tilt, the rest at the defaults. */
+SpectrumSettings settingsOf (int lengthStep, double tiltDbPerOctave)
+{
+	SpectrumSettings settings;
+	settings.lengthStep = lengthStep;
+	settings.tiltDbPerOctave = tiltDbPerOctave;
+	return settings;
+}
+
+/** Long enough for the onset's splatter, held and falling at the default 20 dB/s, to fall by
+    60 dB, so that what is read is the steady sine's. */
+constexpr double kSteadySeconds = 3.0;
+
+/** The highest level the editor's plot draws, at 100 % and at 200 %. */
+double drawnPeak (const SpectrumAnalyzer& analyzer)
+{
+	double peak = SpectrumAnalyzer::kFloorDb;
+	for (const size_t columns : {size_t (761), size_t (1522)})
+	{
+		const std::vector<double> frequencies = columnFrequencies (columns);
+		std::vector<float> levels (columns);
+		analyzer.readCurve (SpectrumChannel::output, frequencies.data (), columns, levels.data ());
+		peak = std::max (peak, double (*std::max_element (levels.begin (), levels.end ())));
+	}
+	return peak;
+}
+
+double readAt (const SpectrumAnalyzer& analyzer, double frequency)
+{
 	float level = 0.0f;
-	analyzer.readSmoothed (SpectrumChannel::output, &pivot, 1, &level);
-	EXPECT_LT (level, -12.0f);
-	EXPECT_GT (level, -24.0f);
+	analyzer.readSmoothed (SpectrumChannel::output, &frequency, 1, &level);
+	return level;
+}
+
+TEST (SpectrumAnalyzer, SineAtThePivotPeaksAtItsLevelAtEveryResolutionRateAndTilt)
+{
+	// Low, medium and high resolution at two rates: 1 kHz falls at a different place between
+	// two bins in each.
+	const struct
+	{
+		double rate;
+		int lengthStep;
+	} cases[] = {{44100.0, -1}, {44100.0, 0}, {44100.0, 1}, {96000.0, -1}, {96000.0, 0}, {96000.0, 1}};
+	for (const auto& c : cases)
+		for (const double dbfs : {-6.0, -12.0, -24.0})
+		{
+			SCOPED_TRACE (std::to_string (c.rate) + " Hz, length step " + std::to_string (c.lengthStep) + ", " +
+			              std::to_string (dbfs) + " dBFS");
+			SpectrumAnalyzer analyzer;
+			analyzer.setSettings (settingsOf (c.lengthStep, 0.0));
+			analyzer.configure (c.rate);
+			feedBoth (analyzer, sine (SpectrumAnalyzer::kTiltPivotHz, dbfs, c.rate, size_t (kSteadySeconds * c.rate)));
+			// A new tilt keeps what is held.
+			for (const double tilt : {0.0, -3.0, 1.5, 4.5})
+			{
+				analyzer.setSettings (settingsOf (c.lengthStep, tilt));
+				EXPECT_NEAR (readAt (analyzer, SpectrumAnalyzer::kTiltPivotHz), dbfs, 0.5) << "tilt " << tilt;
+				EXPECT_NEAR (drawnPeak (analyzer), dbfs, 0.5) << "tilt " << tilt;
+			}
+		}
+}
+
+TEST (SpectrumAnalyzer, SineAnywhereReadsItsLevelUntilted)
+{
+	// On a bin and halfway between two, where the window loses most in a bin; low tones where
+	// 1/6 octave is narrower than three bins, and high ones.
+	const struct
+	{
+		double rate;
+		int lengthStep;
+		double bin;
+		double dbfs;
+	} cases[] = {{48000.0, 0, 4.0, -12.0},    {48000.0, 0, 4.5, -12.0},   {48000.0, 0, 427.0, -30.0},
+	             {48000.0, 0, 427.5, -30.0},  {44100.0, -1, 5.5, -6.0},   {44100.0, -1, 700.5, -6.0},
+	             {96000.0, 1, 10.5, -24.0},   {96000.0, 1, 2560.5, -24.0}};
+	for (const auto& c : cases)
+	{
+		SpectrumAnalyzer analyzer;
+		analyzer.setSettings (settingsOf (c.lengthStep, 0.0));
+		analyzer.configure (c.rate);
+		const double frequency = c.bin * analyzer.binWidth ();
+		SCOPED_TRACE (std::to_string (frequency) + " Hz at " + std::to_string (c.rate) + " Hz");
+		feedBoth (analyzer, sine (frequency, c.dbfs, c.rate, size_t (kSteadySeconds * c.rate)));
+		EXPECT_NEAR (readAt (analyzer, frequency), c.dbfs, 0.5);
+		EXPECT_NEAR (drawnPeak (analyzer), c.dbfs, 0.5);
+	}
+}
+
+TEST (SpectrumAnalyzer, WhiteNoiseReadsItsPowerPerBand)
+{
+	// Noise of sigma per sample spreads its power sigma^2 evenly from 0 to rate/2: a band of
+	// B Hz holds sigma^2 * 2B / rate of it, and reads as a sine of that power, whose amplitude
+	// squared is twice its mean square. The band is 1/6 octave, or three bins where that is
+	// narrower (100 Hz here).
+	constexpr double sigma = 0.1;
+	const struct
+	{
+		double rate;
+		int lengthStep;
+		double frequency;
+	} cases[] = {{48000.0, 0, 1000.0},  {48000.0, 0, 8000.0}, {48000.0, 0, 100.0},
+	             {44100.0, -1, 1000.0}, {96000.0, 1, 1000.0}, {96000.0, 0, 20000.0}};
+	for (const auto& c : cases)
+	{
+		SpectrumAnalyzer analyzer;
+		analyzer.setSettings (settingsOf (c.lengthStep, 0.0));
+		analyzer.configure (c.rate, SpectrumHold::average);
+		std::mt19937 generator (5);
+		std::normal_distribution<float> noise (0.0f, float (sigma));
+		std::vector<float> samples (size_t (1) << 20);
+		for (float& sample : samples)
+			sample = noise (generator);
+		feedBoth (analyzer, samples);
+		const double sixthOctave = c.frequency * (std::exp2 (1.0 / 12.0) - std::exp2 (-1.0 / 12.0));
+		const double bandHz = std::max (sixthOctave, 3.0 * c.rate / double (analyzer.fftSize ()));
+		const double bandMeanSquare = sigma * sigma * 2.0 * bandHz / c.rate;
+		EXPECT_NEAR (readAt (analyzer, c.frequency), 10.0 * std::log10 (2.0 * bandMeanSquare), 0.5)
+		    << c.frequency << " Hz at " << c.rate << " Hz, length step " << c.lengthStep;
+	}
 }
 
 // The columns of the editor's plot at 100 % and at 200 %.
