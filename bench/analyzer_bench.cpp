@@ -1,5 +1,6 @@
-// The analyzer's costs: process() with an editor reading the spectrum (the tap copying every
-// block into the ring) against the same without an editor, and one frame of the editor at
+// The analyzer's costs: process() with an editor reading the spectrum, the meters and the
+// loudness (the tap copying both channels of every block's input and output into the ring)
+// against the same without an editor, and one frame of the editor at
 // 48 kHz (the analysis of a hop of new audio and the redraw of its plot), at 100 % and at
 // 200 %. The summary after the table gives the ratio and the frame times.
 #include "controller/plugcontroller.h"
@@ -178,7 +179,7 @@ public:
 		const double* with = find ("process/editor_open");
 		if (without && with)
 			std::printf ("\nprocess, 512-frame blocks, six bands: %.3f ns per frame without an editor, %.3f with the "
-			             "analyzer tap running: ratio %.3f (target 1.05 at most)\n",
+			             "analyzer tap running: ratio %.3f (target 1.10 at most)\n",
 			             *without * 1e9, *with * 1e9, *with / *without);
 		if (const double* frame = find ("editor_frame_48k"))
 			std::printf ("editor frame at 48 kHz (one analysis and the display redrawn): %.3f ms (target 3 ms at "

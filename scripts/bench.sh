@@ -19,8 +19,10 @@ build/bench/bench/processor_bench --benchmark_repetitions=5 --benchmark_min_time
   --benchmark_report_aggregates_only=true "$@"
 build/bench/bench/response_display_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
   --benchmark_report_aggregates_only=true
-build/bench/bench/analyzer_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
-  --benchmark_report_aggregates_only=true
+# Repetitions interleaved at random, so that a change in the machine's load between the two
+# variants does not pass for the tap's cost.
+build/bench/bench/analyzer_bench --benchmark_repetitions=9 --benchmark_min_time=0.1 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 build/bench/bench/match_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
   --benchmark_report_aggregates_only=true
 build/bench/bench/editor_cpu_bench 10

@@ -36,11 +36,7 @@ void AnalysisRing::write (StereoSamples input, StereoSamples output, size_t coun
 	const WriteSpan span = reserve (count);
 	const float* sources[kChannels] = {input.left, input.right, output.left, output.right};
 	for (int which = 0; which < kChannels; ++which)
-	{
-		float* storage = channel (static_cast<Channel> (which));
-		std::copy_n (sources[which], span.firstCount, storage + span.slot);
-		std::copy_n (sources[which] + span.firstCount, span.secondCount, storage);
-	}
+		fill (static_cast<Channel> (which), span, sources[which]);
 	commit (span);
 }
 

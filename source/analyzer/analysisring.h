@@ -6,6 +6,7 @@
 
 #include "analyzer/blocklevels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,15 @@ public:
 	WriteSpan reserve (size_t count);
 	/** A channel's storage, for filling reserved slots. */
 	float* channel (Channel which) { return samples.get () + static_cast<size_t> (which) * kCapacity; }
+	/** Copies the first span.count () of the samples into a channel's reserved slots, in single
+	    precision. */
+	template <typename Sample>
+	void fill (Channel which, const WriteSpan& span, const Sample* from)
+	{
+		float* storage = channel (which);
+		std::copy_n (from, span.firstCount, storage + span.slot);
+		std::copy_n (from + span.firstCount, span.secondCount, storage);
+	}
 	/** Makes the filled slots visible to the reader, in order. */
 	void commit (const WriteSpan& span);
 	/** Appends count frames (reserve, copy, commit). */

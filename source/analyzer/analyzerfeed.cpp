@@ -129,7 +129,18 @@ bool AnalyzerFeed::update ()
 		if (learner)
 			learner->learnInput (part (monoInput), count, spectrum.sampleRate ());
 		if (watcher)
+		{
+			// The meters' levels of what the ring carried, measured here rather than on the
+			// audio thread; the queue below adds what the ring had to drop.
+			BlockLevels levels;
+			levels.input[0].measure (input.left, count);
+			levels.input[1].measure (input.right, count);
+			levels.output[0].measure (output.left, count);
+			levels.output[1].measure (output.right, count);
+			levels.frames = static_cast<uint32_t> (count);
+			watcher->watchLevels (levels, spectrum.sampleRate ());
 			watcher->watchAudio ({input.left, input.right}, {output.left, output.right}, count, spectrum.sampleRate ());
+		}
 		budget -= count;
 	}
 	// The queue is emptied whether or not anyone watches, so that a watcher that comes later

@@ -29,7 +29,8 @@ class LevelWatcher
 {
 public:
 	virtual ~LevelWatcher () = default;
-	/** The levels of a stretch of blocks, in the order they were played. */
+	/** The levels of a stretch of frames: of what the ring carried, in the order it was played,
+	    and of what it had to drop. */
 	virtual void watchLevels (const BlockLevels& levels, double sampleRate) = 0;
 	/** count frames of both channels in and out, in the order they were played. */
 	virtual void watchAudio (StereoSamples input, StereoSamples output, size_t count, double sampleRate) = 0;

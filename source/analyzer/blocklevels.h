@@ -1,6 +1,8 @@
 // What the level meters need of the processor's audio: per stretch of frames, each channel's
-// peak and sum of squares before the equaliser (input) and after it and Level (output), handed
-// from the audio thread to the editor in a single-producer single-consumer queue.
+// peak and sum of squares before the equaliser (input) and after it and Level (output). The
+// editor measures what it reads from the analysis ring; the frames the ring had to drop the
+// audio thread measures itself and hands over in a single-producer single-consumer queue, so
+// that no peak is ever lost.
 #pragma once
 
 #include <algorithm>
@@ -22,14 +24,7 @@ struct ChannelLevel
 	template <typename Sample>
 	void measure (const Sample* samples, size_t count)
 	{
-		scan<false> (samples, count, nullptr);
-	}
-	/** The same, and copies the samples in single precision to copy, in the same pass: the tap
-	    reads each of a block's buffers once. */
-	template <typename Sample>
-	void measureCopying (const Sample* samples, size_t count, float* copy)
-	{
-		scan<true> (samples, count, copy);
+		scan (samples, count);
 	}
 	void merge (const ChannelLevel& other)
 	{
@@ -39,15 +34,13 @@ struct ChannelLevel
 
 private:
 	// Sums and peaks side by side in SSE vectors (every x86-64 has them), in the samples' own
-	// precision (plenty for a block of a meter's reading): one running sum would wait for each
-	// addition before the next, on the audio thread, on every block while a meter shows, so
-	// kVectors vectors take their turns. The vectors' max gives its second operand where either
+	// precision (plenty for a stretch of a meter's reading): one running sum would wait for each
+	// addition before the next, so kVectors vectors take their turns. The vectors' max gives its second operand where either
 	// is no number, so a sample that is no number leaves the peaks as they are and makes the sum
 	// no number, as one running sum would.
 	static constexpr size_t kVectors = 4;
 
-	template <bool kCopy>
-	void scan (const float* samples, size_t count, float* copy)
+	void scan (const float* samples, size_t count)
 	{
 		constexpr size_t kLanes = 4;
 		const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
@@ -63,8 +56,6 @@ private:
 			for (size_t v = 0; v < kVectors; ++v)
 			{
 				const __m128 value = _mm_loadu_ps (samples + i + v * kLanes);
-				if (kCopy)
-					_mm_storeu_ps (copy + i + v * kLanes, value);
 				peaks[v] = _mm_max_ps (_mm_and_ps (value, magnitude), peaks[v]);
 				sums[v] = _mm_add_ps (sums[v], _mm_mul_ps (value, value));
 			}
@@ -78,16 +69,11 @@ private:
 		_mm_storeu_ps (lanePeaks, peaks[0]);
 		_mm_storeu_ps (laneSums, sums[0]);
 		for (; i < count; ++i)
-		{
-			if (kCopy)
-				copy[i] = samples[i];
 			take (lanePeaks[i % kLanes], laneSums[i % kLanes], samples[i]);
-		}
 		peak = std::max (std::max (lanePeaks[0], lanePeaks[1]), std::max (lanePeaks[2], lanePeaks[3]));
 		squares += static_cast<double> ((laneSums[0] + laneSums[1]) + (laneSums[2] + laneSums[3]));
 	}
-	template <bool kCopy>
-	void scan (const double* samples, size_t count, float* copy)
+	void scan (const double* samples, size_t count)
 	{
 		constexpr size_t kLanes = 4;  // two vectors of two, converted to one vector of floats
 		const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7FFFFFFFFFFFFFFF));
@@ -104,8 +90,6 @@ private:
 			{
 				const __m128d low = _mm_loadu_pd (samples + i + v * kLanes);
 				const __m128d high = _mm_loadu_pd (samples + i + v * kLanes + 2);
-				if (kCopy)
-					_mm_storeu_ps (copy + i + v * kLanes, _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high)));
 				peaks[2 * v] = _mm_max_pd (_mm_and_pd (low, magnitude), peaks[2 * v]);
 				peaks[2 * v + 1] = _mm_max_pd (_mm_and_pd (high, magnitude), peaks[2 * v + 1]);
 				sums[2 * v] = _mm_add_pd (sums[2 * v], _mm_mul_pd (low, low));
@@ -123,11 +107,7 @@ private:
 		_mm_storeu_pd (laneSums, sums[0]);
 		_mm_storeu_pd (laneSums + 2, sums[1]);
 		for (; i < count; ++i)
-		{
-			if (kCopy)
-				copy[i] = static_cast<float> (samples[i]);
 			take (lanePeaks[i % kLanes], laneSums[i % kLanes], samples[i]);
-		}
 		peak = static_cast<float> (std::max (std::max (lanePeaks[0], lanePeaks[1]), std::max (lanePeaks[2], lanePeaks[3])));
 		squares += (laneSums[0] + laneSums[1]) + (laneSums[2] + laneSums[3]);
 	}
@@ -151,8 +131,9 @@ struct BlockLevels
 class BlockLevelQueue
 {
 public:
-	/** Records the queue holds. The writer keeps adding to the record it could not hand over,
-	    so a full queue loses no peak, only the split into blocks. */
+	/** Records the queue holds: each the levels of frames the analysis ring dropped. The writer
+	    keeps adding to the record it could not hand over, so a full queue loses no peak, only
+	    the split into blocks. */
 	static constexpr size_t kCapacity = 1024;
 
 	BlockLevelQueue ();

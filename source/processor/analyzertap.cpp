@@ -51,11 +51,16 @@ void AnalyzerTap::startLevels ()
 	pendingLevels = BlockLevels {};
 }
 
-void AnalyzerTap::handOverLevels (int32_t count)
+void AnalyzerTap::finishBlock (int32_t count)
 {
-	pendingLevels.frames += static_cast<uint32_t> (count);
-	if (ring->levels ().push (pendingLevels))
-		pendingLevels = BlockLevels {};
+	const uint32_t dropped = static_cast<uint32_t> (count) - static_cast<uint32_t> (pendingSpan.count ());
+	if (dropped > 0 || pendingLevels.frames > 0)
+	{
+		pendingLevels.frames += dropped;
+		if (ring->levels ().push (pendingLevels))
+			pendingLevels = BlockLevels {};
+	}
+	ring->commit (pendingSpan);
 }
 
 void AnalyzerTap::copyInputToOutput ()
@@ -74,15 +79,14 @@ void AnalyzerTap::copyInputToOutput ()
 void AnalyzerTap::takeSilence (int32_t count)
 {
 	startLevels ();
-	handOverLevels (count);
-	const AnalysisRing::WriteSpan span = ring->reserve (static_cast<size_t> (count));
+	pendingSpan = ring->reserve (static_cast<size_t> (count));
 	for (int which = 0; which < AnalysisRing::kChannels; ++which)
 	{
 		float* storage = ring->channel (static_cast<AnalysisRing::Channel> (which));
-		std::fill_n (storage + span.slot, span.firstCount, 0.0f);
-		std::fill_n (storage, span.secondCount, 0.0f);
+		std::fill_n (storage + pendingSpan.slot, pendingSpan.firstCount, 0.0f);
+		std::fill_n (storage, pendingSpan.secondCount, 0.0f);
 	}
-	ring->commit (span);
+	finishBlock (count);
 }
 
 } // namespace kv

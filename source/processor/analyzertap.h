@@ -1,6 +1,7 @@
 // The processor's side of the analyzer: owns the ring (shared with whoever reads it), copies each
-// block's input and output into it while measuring their levels for the meters, and publishes the
-// ring for the controller to find.
+// block's input and output into it (the editor reads the spectrum, the meters and the loudness
+// from the copy), measures only what the ring has no room for, and publishes the ring for the
+// controller to find.
 #pragma once
 
 #include "analyzer/analysisring.h"
@@ -26,36 +27,46 @@ public:
 	//--- audio thread: nothing here allocates, locks or waits
 	/** One atomic load: whether an editor reads, so that this block is copied. */
 	bool isRead () const { return active && ring->hasReader (); }
-	/** Copies the input of the next frames into the ring's slots and measures their levels, in
-	    one pass over each channel. takeOutput hands them over. */
+	/** Copies the input of the next frames into the ring's slots; takeOutput hands them over.
+	    Frames the ring has no room for are measured for the meters instead. */
 	template <typename Sample>
 	void takeInput (const Sample* left, const Sample* right, int32_t count)
 	{
 		startLevels ();
 		pendingSpan = ring->reserve (static_cast<size_t> (count));
-		copyMeasured (left, count, AnalysisRing::inputLeft, pendingLevels.input[0]);
-		copyMeasured (right, count, AnalysisRing::inputRight, pendingLevels.input[1]);
+		ring->fill (AnalysisRing::inputLeft, pendingSpan, left);
+		ring->fill (AnalysisRing::inputRight, pendingSpan, right);
+		measureDropped (left, count, pendingLevels.input[0]);
+		measureDropped (right, count, pendingLevels.input[1]);
 	}
-	/** Copies and measures the output of the frames takeInput took, and hands both to the ring
-	    and their levels to the meters' queue. */
+	/** Copies the output of the frames takeInput took and hands both to the ring. */
 	template <typename Sample>
 	void takeOutput (const Sample* left, const Sample* right, int32_t count)
 	{
-		copyMeasured (left, count, AnalysisRing::outputLeft, pendingLevels.output[0]);
-		copyMeasured (right, count, AnalysisRing::outputRight, pendingLevels.output[1]);
-		handOverLevels (count);
-		ring->commit (pendingSpan);
+		ring->fill (AnalysisRing::outputLeft, pendingSpan, left);
+		ring->fill (AnalysisRing::outputRight, pendingSpan, right);
+		measureDropped (left, count, pendingLevels.output[0]);
+		measureDropped (right, count, pendingLevels.output[1]);
+		finishBlock (count);
 	}
 	/** A block whose output is its input (bypass). */
 	template <typename Sample>
 	void takeUnchanged (const Sample* left, const Sample* right, int32_t count)
 	{
-		takeInput (left, right, count);
-		pendingLevels.output[0].merge (pendingLevels.input[0]);
-		pendingLevels.output[1].merge (pendingLevels.input[1]);
+		startLevels ();
+		pendingSpan = ring->reserve (static_cast<size_t> (count));
+		ring->fill (AnalysisRing::inputLeft, pendingSpan, left);
+		ring->fill (AnalysisRing::inputRight, pendingSpan, right);
 		copyInputToOutput ();
-		handOverLevels (count);
-		ring->commit (pendingSpan);
+		const Sample* channels[2] = {left, right};
+		for (int channel = 0; channel < 2; ++channel)
+		{
+			ChannelLevel dropped;
+			measureDropped (channels[channel], count, dropped);
+			pendingLevels.input[channel].merge (dropped);
+			pendingLevels.output[channel].merge (dropped);
+		}
+		finishBlock (count);
 	}
 	/** count frames of silence in and out. */
 	void takeSilence (int32_t count);
@@ -63,21 +74,17 @@ public:
 private:
 	/** A reader that started afresh wants nothing the tap kept from before it. */
 	void startLevels ();
-	/** Adds count frames to the kept levels and hands them to the meters' queue; while the
-	    queue is full they stay kept and the next blocks add to them. */
-	void handOverLevels (int32_t count);
-	/** Measures a channel's count samples, copying those the reserved slots hold into the
-	    ring's channel; the ring drops the rest, the meters still see them. */
+	/** The frames of the block that the ring dropped, if any: their levels go to the meters'
+	    queue (kept while it is full, the next drops adding to them). */
 	template <typename Sample>
-	void copyMeasured (const Sample* samples, int32_t count, AnalysisRing::Channel channel, ChannelLevel& level)
+	void measureDropped (const Sample* samples, int32_t count, ChannelLevel& level)
 	{
-		float* storage = ring->channel (channel);
-		const size_t first = pendingSpan.firstCount;
 		const size_t taken = pendingSpan.count ();
-		level.measureCopying (samples, first, storage + pendingSpan.slot);
-		level.measureCopying (samples + first, pendingSpan.secondCount, storage);
 		level.measure (samples + taken, static_cast<size_t> (count) - taken);
 	}
+	/** Hands the block's frames to the reader, and the levels of those the ring dropped to the
+	    meters' queue. */
+	void finishBlock (int32_t count);
 	/** Fills the reserved output slots with the input's (a bypassed block). */
 	void copyInputToOutput ();
 
