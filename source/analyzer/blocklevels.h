@@ -15,17 +15,51 @@
 
 namespace kv {
 
+namespace levelvectors {
+
+// The SSE vectors (every x86-64 has them) a channel is measured in, in the samples' own precision.
+struct Floats
+{
+	using Sample = float;
+	using Vector = __m128;
+	static constexpr size_t kWidth = 4;
+	static Vector load (const float* from) { return _mm_loadu_ps (from); }
+	static Vector fill (float value) { return _mm_set1_ps (value); }
+	static Vector magnitude (Vector value) { return _mm_and_ps (value, _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF))); }
+	// Gives its second operand where either is no number.
+	static Vector max (Vector a, Vector b) { return _mm_max_ps (a, b); }
+	static Vector add (Vector a, Vector b) { return _mm_add_ps (a, b); }
+	static Vector mul (Vector a, Vector b) { return _mm_mul_ps (a, b); }
+	static void store (float* to, Vector value) { _mm_storeu_ps (to, value); }
+};
+
+struct Doubles
+{
+	using Sample = double;
+	using Vector = __m128d;
+	static constexpr size_t kWidth = 2;
+	static Vector load (const double* from) { return _mm_loadu_pd (from); }
+	static Vector fill (double value) { return _mm_set1_pd (value); }
+	static Vector magnitude (Vector value)
+	{
+		return _mm_and_pd (value, _mm_castsi128_pd (_mm_set1_epi64x (0x7FFFFFFFFFFFFFFF)));
+	}
+	static Vector max (Vector a, Vector b) { return _mm_max_pd (a, b); }
+	static Vector add (Vector a, Vector b) { return _mm_add_pd (a, b); }
+	static Vector mul (Vector a, Vector b) { return _mm_mul_pd (a, b); }
+	static void store (double* to, Vector value) { _mm_storeu_pd (to, value); }
+};
+
+} // namespace levelvectors
+
 struct ChannelLevel
 {
 	float peak = 0.0f;     // the largest magnitude of a sample
 	double squares = 0.0;  // the sum of the samples' squares
 
 	/** Takes count samples into the peak and the sum. */
-	template <typename Sample>
-	void measure (const Sample* samples, size_t count)
-	{
-		scan (samples, count);
-	}
+	void measure (const float* samples, size_t count) { scan<levelvectors::Floats> (samples, count); }
+	void measure (const double* samples, size_t count) { scan<levelvectors::Doubles> (samples, count); }
 	void merge (const ChannelLevel& other)
 	{
 		peak = std::max (peak, other.peak);
@@ -33,89 +67,55 @@ struct ChannelLevel
 	}
 
 private:
-	// Sums and peaks side by side in SSE vectors (every x86-64 has them), in the samples' own
-	// precision (plenty for a stretch of a meter's reading): one running sum would wait for each
-	// addition before the next, so kVectors vectors take their turns. The vectors' max gives its second operand where either
-	// is no number, so a sample that is no number leaves the peaks as they are and makes the sum
-	// no number, as one running sum would.
-	static constexpr size_t kVectors = 4;
-
-	void scan (const float* samples, size_t count)
+	// Sums and peaks side by side in vectors (plenty of precision for a stretch of a meter's
+	// reading): one running sum would wait for each addition before the next, so kVectors vectors
+	// take their turns. A sample that is no number leaves the peaks as they are (the vectors' max
+	// keeps its second operand then) and makes the sum no number, as one running sum would.
+	template <typename Vectors>
+	void scan (const typename Vectors::Sample* samples, size_t count)
 	{
-		constexpr size_t kLanes = 4;
-		const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
-		__m128 sums[kVectors];
-		__m128 peaks[kVectors];
+		using Sample = typename Vectors::Sample;
+		using Vector = typename Vectors::Vector;
+		constexpr size_t kVectors = 4;
+		constexpr size_t kWidth = Vectors::kWidth;
+		Vector sums[kVectors];
+		Vector peaks[kVectors];
 		for (size_t v = 0; v < kVectors; ++v)
 		{
-			sums[v] = _mm_setzero_ps ();
-			peaks[v] = _mm_set1_ps (peak);
+			sums[v] = Vectors::fill (Sample (0));
+			peaks[v] = Vectors::fill (static_cast<Sample> (peak));
 		}
 		size_t i = 0;
-		for (; i + kVectors * kLanes <= count; i += kVectors * kLanes)
+		for (; i + kVectors * kWidth <= count; i += kVectors * kWidth)
 			for (size_t v = 0; v < kVectors; ++v)
 			{
-				const __m128 value = _mm_loadu_ps (samples + i + v * kLanes);
-				peaks[v] = _mm_max_ps (_mm_and_ps (value, magnitude), peaks[v]);
-				sums[v] = _mm_add_ps (sums[v], _mm_mul_ps (value, value));
+				const Vector value = Vectors::load (samples + i + v * kWidth);
+				peaks[v] = Vectors::max (Vectors::magnitude (value), peaks[v]);
+				sums[v] = Vectors::add (sums[v], Vectors::mul (value, value));
 			}
 		for (size_t v = 1; v < kVectors; ++v)
 		{
-			sums[0] = _mm_add_ps (sums[0], sums[v]);
-			peaks[0] = _mm_max_ps (peaks[v], peaks[0]);
+			sums[0] = Vectors::add (sums[0], sums[v]);
+			peaks[0] = Vectors::max (peaks[v], peaks[0]);
 		}
-		float lanePeaks[kLanes];
-		float laneSums[kLanes];
-		_mm_storeu_ps (lanePeaks, peaks[0]);
-		_mm_storeu_ps (laneSums, sums[0]);
+		Sample lanePeaks[kWidth];
+		Sample laneSums[kWidth];
+		Vectors::store (lanePeaks, peaks[0]);
+		Vectors::store (laneSums, sums[0]);
 		for (; i < count; ++i)
-			take (lanePeaks[i % kLanes], laneSums[i % kLanes], samples[i]);
-		peak = std::max (std::max (lanePeaks[0], lanePeaks[1]), std::max (lanePeaks[2], lanePeaks[3]));
-		squares += static_cast<double> ((laneSums[0] + laneSums[1]) + (laneSums[2] + laneSums[3]));
-	}
-	void scan (const double* samples, size_t count)
-	{
-		constexpr size_t kLanes = 4;  // two vectors of two, converted to one vector of floats
-		const __m128d magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7FFFFFFFFFFFFFFF));
-		__m128d sums[2 * kVectors];
-		__m128d peaks[2 * kVectors];
-		for (size_t v = 0; v < 2 * kVectors; ++v)
 		{
-			sums[v] = _mm_setzero_pd ();
-			peaks[v] = _mm_set1_pd (peak);
+			lanePeaks[i % kWidth] = std::max (lanePeaks[i % kWidth], std::fabs (samples[i]));
+			laneSums[i % kWidth] += samples[i] * samples[i];
 		}
-		size_t i = 0;
-		for (; i + kVectors * kLanes <= count; i += kVectors * kLanes)
-			for (size_t v = 0; v < kVectors; ++v)
-			{
-				const __m128d low = _mm_loadu_pd (samples + i + v * kLanes);
-				const __m128d high = _mm_loadu_pd (samples + i + v * kLanes + 2);
-				peaks[2 * v] = _mm_max_pd (_mm_and_pd (low, magnitude), peaks[2 * v]);
-				peaks[2 * v + 1] = _mm_max_pd (_mm_and_pd (high, magnitude), peaks[2 * v + 1]);
-				sums[2 * v] = _mm_add_pd (sums[2 * v], _mm_mul_pd (low, low));
-				sums[2 * v + 1] = _mm_add_pd (sums[2 * v + 1], _mm_mul_pd (high, high));
-			}
-		for (size_t v = 2; v < 2 * kVectors; ++v)
+		Sample largest = lanePeaks[0];
+		Sample sum = laneSums[0];
+		for (size_t lane = 1; lane < kWidth; ++lane)
 		{
-			sums[v % 2] = _mm_add_pd (sums[v % 2], sums[v]);
-			peaks[v % 2] = _mm_max_pd (peaks[v], peaks[v % 2]);
+			largest = std::max (largest, lanePeaks[lane]);
+			sum += laneSums[lane];
 		}
-		double lanePeaks[kLanes];
-		double laneSums[kLanes];
-		_mm_storeu_pd (lanePeaks, peaks[0]);
-		_mm_storeu_pd (lanePeaks + 2, peaks[1]);
-		_mm_storeu_pd (laneSums, sums[0]);
-		_mm_storeu_pd (laneSums + 2, sums[1]);
-		for (; i < count; ++i)
-			take (lanePeaks[i % kLanes], laneSums[i % kLanes], samples[i]);
-		peak = static_cast<float> (std::max (std::max (lanePeaks[0], lanePeaks[1]), std::max (lanePeaks[2], lanePeaks[3])));
-		squares += (laneSums[0] + laneSums[1]) + (laneSums[2] + laneSums[3]);
-	}
-	template <typename Sample>
-	static void take (Sample& peak, Sample& sum, Sample value)
-	{
-		peak = std::max (peak, std::fabs (value));
-		sum += value * value;
+		peak = static_cast<float> (largest);
+		squares += static_cast<double> (sum);
 	}
 };
 
