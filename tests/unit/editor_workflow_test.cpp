@@ -292,9 +292,12 @@ TEST_F (EditorWorkflow, EveryFactoryPresetLoadsUnmodifiedFromTheMenuAndTheArrows
 		SCOPED_TRACE (name);
 		ASSERT_TRUE (choose (name));
 		EXPECT_EQ (bar ().shownName (), name);
+		EXPECT_EQ (bar ().getMenu ()->getText () + bar ().getMenu ()->getTextMark (), name) << "as the bar shows it";
 		click (*next);
 		click (*next);
-		EXPECT_EQ (bar ().shownName (), kv::factoryPresets ()[(i + 2) % kv::factoryPresetCount ()].name);
+		const std::string stepped = kv::factoryPresets ()[(i + 2) % kv::factoryPresetCount ()].name;
+		EXPECT_EQ (bar ().shownName (), stepped);
+		EXPECT_EQ (bar ().getMenu ()->getText () + bar ().getMenu ()->getTextMark (), stepped) << "as the bar shows it";
 	}
 }
 
