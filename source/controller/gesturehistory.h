@@ -24,19 +24,21 @@ struct ParameterChange
 	double after;
 };
 
-/** The other A/B setting (the one that does not play) and which letter plays. */
-struct CompareSlots
-{
-	PlugParams other;
-	bool playingB = false;
-};
-
 /** The preset the preset bar names, and the parameter values with which it shows unmodified
     (for "no preset": the values of a fresh instance or of the last state the host loaded). */
 struct ShownPreset
 {
 	PresetEntry entry;  // empty name: no preset
 	PlugParams values;
+};
+
+/** The other A/B setting (the one that does not play) with the preset it shows, and which
+    letter plays. */
+struct CompareSlots
+{
+	PlugParams other;
+	ShownPreset otherPreset;
+	bool playingB = false;
 };
 
 struct HistoryEntry

@@ -289,7 +289,10 @@ void PlugController::applyAsOneEntry (const PlugParams& target, HistoryEntry ent
 	}
 	if (entry.presetAfter)
 	{
-		entry.presetAfter->values = normalizedRecord ();
+		// A load shows its preset unmodified at what it plays; an A/B switch brings back the
+		// other letter's preset as it was, changed or not.
+		if (!entry.compareAfter)
+			entry.presetAfter->values = normalizedRecord ();
 		entry.presetBefore = presetStatus.shown;
 		presetChanged = !sameShownPreset (*entry.presetBefore, *entry.presetAfter);
 		presetStatus.shown = *entry.presetAfter;
@@ -359,6 +362,7 @@ void PlugController::startCompare ()
 	if (compareStarted)
 		return;
 	compare.other = normalizedRecord ();
+	compare.otherPreset = presetStatus.shown;
 	compareStarted = true;
 }
 
@@ -366,7 +370,8 @@ void PlugController::switchCompare ()
 {
 	startCompare ();
 	HistoryEntry entry;
-	entry.compareAfter = CompareSlots {normalizedRecord (), !compare.playingB};
+	entry.compareAfter = CompareSlots {normalizedRecord (), presetStatus.shown, !compare.playingB};
+	entry.presetAfter = compare.otherPreset;
 	const PlugParams target = compare.other;
 	applyAsOneEntry (target, std::move (entry));
 }
@@ -377,6 +382,7 @@ void PlugController::copyToOtherSlot ()
 	HistoryEntry entry;
 	entry.compareBefore = compare;
 	compare.other = normalizedRecord ();
+	compare.otherPreset = presetStatus.shown;
 	entry.compareAfter = compare;
 	addEntry (std::move (entry));
 }

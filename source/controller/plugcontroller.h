@@ -118,7 +118,8 @@ public:
 	//--- A/B compare: the setting that plays and the other one
 	/** The first editor starts both slots at what plays; later editors keep them. */
 	void startCompare ();
-	/** The other setting plays, and what played becomes the other: one gesture and entry. */
+	/** The other setting plays, and what played becomes the other, each with the preset it
+	    shows: one gesture and entry. */
 	void switchCompare ();
 	/** What plays is copied into the other slot: one entry, no parameter moves. */
 	void copyToOtherSlot ();
@@ -233,9 +234,9 @@ private:
 	    followed by the history. */
 	void sendGesture (const ValueList& values);
 	/** Sends the record as one gesture and adds it to the history. The entry comes with what
-	    changes along with the values: the A/B slots after (compareAfter) or the preset shown
-	    after (presetAfter, its values taken as they play after the gesture); this fills in the
-	    changes and what was before. */
+	    changes along with the values: the A/B slots after (compareAfter), the preset shown
+	    after (presetAfter; a load's values are taken as they play after the gesture, a switch
+	    keeps the other letter's); this fills in the changes and what was before. */
 	void applyAsOneEntry (const PlugParams& target, HistoryEntry entry);
 	/** Saves the values as a preset under the typed name (savePreset's work). */
 	SaveResult saveValues (const std::string& typedName, bool replace, const PlugParams& values);

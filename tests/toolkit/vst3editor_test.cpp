@@ -4,7 +4,9 @@
 
 #include "vstgui/lib/controls/cbuttons.h"
 #include "vstgui/lib/controls/cknob.h"
+#include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/controls/cparamdisplay.h"
+#include "vstgui/lib/controls/ctextedit.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
 
 #include "base/source/fstreamer.h"
@@ -27,6 +29,7 @@ constexpr Vst::ParamID kGain = 11;
 constexpr Vst::ParamID kFreq = 12;
 constexpr Vst::ParamID kBypass = 26;
 constexpr Vst::ParamID kPrivate = 40;
+constexpr Vst::ParamID kMode = 30;
 
 // Writes what the host hears as "begin 11", "perform 11=0.7500", "end 11".
 class RecordingHandler : public FObject, public Vst::IComponentHandler
@@ -79,6 +82,7 @@ public:
 		parameters.addParameter (STR16 ("Freq_MF2"), STR16 ("Hz"), 0, 0.25, Vst::ParameterInfo::kCanAutomate, kFreq);
 		parameters.addParameter (STR16 ("Bypass"), nullptr, 1, 0., Vst::ParameterInfo::kIsBypass, kBypass);
 		parameters.addParameter (STR16 ("Private"), nullptr, 0, 0.1, 0, kPrivate);
+		parameters.addParameter (STR16 ("Mode"), nullptr, 2, 0., Vst::ParameterInfo::kCanAutomate, kMode);
 		return result;
 	}
 	// The state is one double: the gain.
@@ -236,6 +240,54 @@ TEST_F (EditorTest, TheHostFindsTheParameterUnderAPoint)
 	EXPECT_EQ (id, kFreq);
 	EXPECT_EQ (finder->findParameter (390, 190, id), kResultFalse);
 	EXPECT_EQ (finder->findParameter (225, 125, id), kResultFalse) << "the panel's switch is bound to nothing";
+}
+
+// Right-click on each kind of control opens the editor's menu (this host has none); "Enter
+// value…" is offered only where a value box takes typed values, and opens that box.
+TEST_F (EditorTest, EnterValueOpensTheValueBoxOrIsNotOffered)
+{
+	ASSERT_TRUE (open ("view", "menus.uidesc"));
+	CFrame& frame = *editor->getFrame ();
+	struct Case
+	{
+		const char* what;
+		CPoint where;
+		bool takesValue;
+	};
+	const Case cases[] = {
+	    {"knob", {30, 30}, true},
+	    {"value box", {50, 70}, true},
+	    {"switch", {115, 20}, false},
+	    {"segment", {200, 20}, false},
+	};
+	auto* box = viewAt<CTextEdit> (1);
+	ASSERT_NE (box, nullptr);
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		kvtest::mouseDown (frame, c.where, kRButton);
+		kvtest::mouseUp (frame, c.where, kRButton);
+		COptionMenu* menu = editor->getOwnMenu ().getMenu ();
+		ASSERT_TRUE (menu && menu->isPopupOpen ());
+		std::vector<std::string> titles;
+		for (int32_t i = 0; i < menu->getNbEntries (); ++i)
+			titles.push_back (menu->getEntry (i).getTitle ());
+		if (!c.takesValue)
+		{
+			EXPECT_THAT (titles, ElementsAre (kResetToDefaultTitle));
+			kvtest::mouseDown (frame, {390, 190});
+			kvtest::mouseUp (frame, {390, 190});
+			EXPECT_FALSE (menu->isPopupOpen ());
+			continue;
+		}
+		ASSERT_THAT (titles, ElementsAre (kEnterValueTitle, kResetToDefaultTitle));
+		const CPoint entry = menu->getEntryRect (0).getCenter ();
+		kvtest::mouseDown (frame, entry);
+		kvtest::mouseUp (frame, entry);
+		EXPECT_TRUE (box->isEditing ());
+		box->cancelTextEditing ();
+	}
+	EXPECT_TRUE (handler->log.empty ());
 }
 
 TEST_F (EditorTest, PrivateParametersChangeWithoutTellingTheHost)

@@ -380,13 +380,46 @@ TEST_F (EditorInput, TabAppliesTheValueAndOpensTheNextValueBox)
 	type ("4");
 	EXPECT_EQ (view->onKeyDown (0, kKeyReturn, 0), kResultTrue);
 	EXPECT_NEAR (plain (kGainMF2), 4.0, 1e-6);
+	// Passing the Freq box with its text as it showed applies nothing.
 	std::vector<std::string> expected = oneEdit (kFreqMF2);
-	for (const auto id : {q (2), kFreqMF2, kGainMF2})
+	for (const auto id : {q (2), kGainMF2})
 	{
 		const std::vector<std::string> edit = oneEdit (id);
 		expected.insert (expected.end (), edit.begin (), edit.end ());
 	}
 	EXPECT_EQ (host->log, expected);
+}
+
+// Enter or Shift+Tab on a value box whose text is as it showed applies nothing: the shown text
+// is rounded, and reading it back would move the value. Switches have no value box.
+TEST_F (EditorInput, ConfirmingAnUnchangedValueSendsNothing)
+{
+	for (const double value : {-1.0, 0.37, 0.8125})
+		for (const kv::ParamSpec& entry : kv::parameterTable ())
+		{
+			const Vst::ParamID id = entry.id;
+			SCOPED_TRACE (std::to_string (id) + " at " + std::to_string (value));
+			auto* box = find<CTextEdit> (id);
+			if (!box)
+			{
+				EXPECT_EQ (entry.kind, kv::ParamKind::toggle);
+				continue;
+			}
+			if (value >= 0.)
+				controller->setParamNormalized (id, value);
+			const double before = controller->getParamNormalized (id);
+			host->log.clear ();
+			click (*box);
+			EXPECT_EQ (view->onKeyDown (0, kKeyReturn, 0), kResultTrue);
+			EXPECT_FALSE (box->isEditing ());
+			click (*box);
+			EXPECT_EQ (view->onKeyDown (0, kKeyTab, kShiftKey), kResultTrue);
+			EXPECT_FALSE (box->isEditing ());
+			view->onKeyDown (0, kKeyEscape, 0);
+			EXPECT_EQ (controller->getParamNormalized (id), before);
+			EXPECT_TRUE (host->log.empty ());
+			EXPECT_EQ (controller->getHistory ().size (), 0u);
+		}
 }
 
 TEST_F (EditorInput, EscapeAClickElsewhereAndRefusedTextLeaveTheValue)
@@ -556,11 +589,15 @@ TEST_F (EditorInput, RightClickAsksTheHostForItsMenuForThatParameter)
 		const char* what;
 		std::function<CView* ()> control;
 		Vst::ParamID id;
+		std::vector<std::string> items;
 	};
+	const std::vector<std::string> valueItems {"", "", "Reset to default", "Enter value?"};
+	const std::vector<std::string> switchItems {"", "", "Reset to default"};
 	const Case cases[] = {
-	    {"knob", [this] { return find<CKnob> (kGainMF2); }, kGainMF2},
-	    {"value box", [this] { return find<CTextEdit> (kFreqMF2); }, kFreqMF2},
-	    {"band switch", [this] { return find<COnOffButton> (kv::ParamIds::enabled (4)); }, kv::ParamIds::enabled (4)},
+	    {"knob", [this] { return find<CKnob> (kGainMF2); }, kGainMF2, valueItems},
+	    {"value box", [this] { return find<CTextEdit> (kFreqMF2); }, kFreqMF2, valueItems},
+	    {"band switch", [this] { return find<COnOffButton> (kv::ParamIds::enabled (4)); }, kv::ParamIds::enabled (4),
+	     switchItems},
 	};
 	for (const Case& c : cases)
 	{
@@ -575,7 +612,7 @@ TEST_F (EditorInput, RightClickAsksTheHostForItsMenuForThatParameter)
 		std::vector<std::string> names;
 		for (const auto& [item, target] : host->menu->items)
 			names.push_back (utf8 (item.name));
-		EXPECT_EQ (names, (std::vector<std::string> {"", "", "Reset to default", "Enter value?"}));
+		EXPECT_EQ (names, c.items);
 		EXPECT_TRUE (host->menu->items[1].first.flags & Vst::IContextMenuItem::kIsSeparator);
 		const CPoint centre = control->getFrameRect ().getCenter ();
 		ASSERT_EQ (host->menu->poppedAt.size (), 1u);
@@ -600,6 +637,53 @@ TEST_F (EditorInput, TheEditorsMenuItemsResetAndOpenTheField)
 	auto* box = find<CTextEdit> (kGainMF2);
 	EXPECT_TRUE (box->isEditing ());
 	EXPECT_EQ (box->getEditText (), "0.0 dB");
+}
+
+// "Enter value…", in the host's menu and in the editor's own, either opens a field that takes a
+// value or is not offered: switches take no typed value.
+TEST_F (EditorInput, EnterValueOpensAFieldOrIsNotOffered)
+{
+	struct Case
+	{
+		const char* what;
+		std::function<CView* ()> control;
+		Vst::ParamID id;
+		const char* typed;  // null: no field is offered
+		double plain;
+	};
+	const Vst::ParamID bandSwitch = kv::ParamIds::enabled (4);
+	const Case cases[] = {
+	    {"knob", [this] { return find<CKnob> (kGainMF2); }, kGainMF2, "-3", -3.0},
+	    {"value box", [this] { return find<CTextEdit> (kFreqMF2); }, kFreqMF2, "2k", 2000.0},
+	    {"band switch", [this] { return find<COnOffButton> (bandSwitch); }, bandSwitch, nullptr, 0.0},
+	    {"Bypass", [this] { return find<COnOffButton> (kv::ParamIds::kBypass); }, kv::ParamIds::kBypass, nullptr, 0.0},
+	};
+	for (const bool hostMenus : {true, false})
+	{
+		close ();
+		open (hostMenus);
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE (std::string (c.what) + (hostMenus ? " in the host's menu" : " in the editor's menu"));
+			CView* control = c.control ();
+			ASSERT_NE (control, nullptr);
+			host->menu = nullptr;
+			click (*control, kRButton);
+			ASSERT_TRUE (hostMenus ? host->menu != nullptr : !ownMenuEntries ().empty ());
+			const bool chosen = hostMenus ? host->menu->choose ("Enter value?") : chooseInOwnMenu ("Enter value\u2026");
+			if (!hostMenus && !chosen)
+				view->onKeyDown (0, kKeyEscape, 0);
+			EXPECT_EQ (chosen, c.typed != nullptr);
+			if (!c.typed)
+				continue;
+			auto* box = find<CTextEdit> (c.id);
+			ASSERT_TRUE (box->isEditing ());
+			type (c.typed);
+			EXPECT_EQ (view->onKeyDown (0, kKeyReturn, 0), kResultTrue);
+			EXPECT_NEAR (plain (c.id), c.plain, 1e-9 * std::fabs (c.plain));
+			EXPECT_EQ (frame ().getFocusView (), nullptr);
+		}
+	}
 }
 
 // Where the host offers no menu (IComponentHandler3), a right click opens the editor's own at

@@ -10,6 +10,7 @@
 #include "editor/editorsettings.h"
 #include "editor/zoomsettings.h"
 #include "params/parameters.h"
+#include "presets/factorypresets.h"
 #include "presets/presetfile.h"
 #include "presets/presetnames.h"
 
@@ -279,6 +280,59 @@ TEST_F (EditorWorkflow, TheMenuLoadsAPresetAndTheNameShowsEdits)
 	EXPECT_EQ (bar ().getMenu ()->getTextMark (), kv::KvPresetBar::kModifiedMark);
 	// Headings are not entries.
 	EXPECT_FALSE (choose ("Factory") && bar ().getMenu ()->getText () == "Factory");
+}
+
+TEST_F (EditorWorkflow, EveryFactoryPresetLoadsUnmodifiedFromTheMenuAndTheArrows)
+{
+	auto* next = find<CTextButton> ([] (CTextButton& b) { return b.getTitle () == "\u25B6"; });
+	ASSERT_NE (next, nullptr);
+	for (std::size_t i = 0; i < kv::factoryPresetCount (); ++i)
+	{
+		const std::string name = kv::factoryPresets ()[i].name;
+		SCOPED_TRACE (name);
+		ASSERT_TRUE (choose (name));
+		EXPECT_EQ (bar ().shownName (), name);
+		EXPECT_EQ (bar ().getMenu ()->getText () + bar ().getMenu ()->getTextMark (), name) << "as the bar shows it";
+		click (*next);
+		click (*next);
+		const std::string stepped = kv::factoryPresets ()[(i + 2) % kv::factoryPresetCount ()].name;
+		EXPECT_EQ (bar ().shownName (), stepped);
+		EXPECT_EQ (bar ().getMenu ()->getText () + bar ().getMenu ()->getTextMark (), stepped) << "as the bar shows it";
+	}
+}
+
+TEST_F (EditorWorkflow, EachLetterShowsThePresetItHolds)
+{
+	auto* copy = tagged<CTextButton> (kv::HistoryTags::kCompareCopy);
+	auto* undo = tagged<CTextButton> (kv::HistoryTags::kUndo);
+	ASSERT_TRUE (copy && undo);
+	const CRect area = tagged<CSegmentButton> (kv::HistoryTags::kCompareAB)->getFrameRect ();
+	const auto letter = [&] (double part) { clickAt (CPoint (area.left + area.getWidth () * part, area.getCenter ().y)); };
+	const auto showA = [&] { letter (0.25); };
+	const auto showB = [&] { letter (0.75); };
+	const std::string modified = kv::KvPresetBar::kModifiedMark;
+
+	ASSERT_TRUE (choose ("Air"));
+	showB ();
+	EXPECT_EQ (bar ().shownName (), "No preset") << "B holds a fresh instance's values";
+	editor->performParameterEdit (kv::ParamIds::kLevel, 0.5);
+	EXPECT_EQ (bar ().shownName (), "No preset" + modified);
+	showA ();
+	EXPECT_EQ (bar ().shownName (), "Air");
+	showB ();
+	EXPECT_EQ (bar ().shownName (), "No preset" + modified) << "B keeps its change";
+	ASSERT_TRUE (choose ("Warmth"));
+	showA ();
+	editor->performParameterEdit (kv::ParamIds::kLevel, 0.25);
+	EXPECT_EQ (bar ().shownName (), "Air" + modified);
+	click (*copy);
+	showB ();
+	EXPECT_EQ (bar ().shownName (), "Air" + modified) << "a copy takes the name along";
+	click (*undo);
+	EXPECT_EQ (bar ().shownName (), "Air" + modified) << "undoing the switch";
+	click (*undo);
+	showB ();
+	EXPECT_EQ (bar ().shownName (), "Warmth") << "undoing the copy";
 }
 
 TEST_F (EditorWorkflow, TheNameFollowsUndoAndRedoOfALoadAndTheArrowsStepFromIt)

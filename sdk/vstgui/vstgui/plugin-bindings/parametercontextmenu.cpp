@@ -72,7 +72,8 @@ bool popupParameterContextMenu (Vst::IComponentHandler* handler, IPlugView* view
 	if (menu->getItemCount () > 0)
 		menu->addItem (menuItem (u"", 0, Vst::IContextMenuItem::kIsSeparator), nullptr);
 	menu->addItem (menuItem (encodeUTF16 (kResetToDefaultTitle).c_str (), kResetToDefaultTag), target);
-	menu->addItem (menuItem (encodeUTF16 (kEnterValueTitle).c_str (), kEnterValueTag), target);
+	if (actions.enterValue)
+		menu->addItem (menuItem (encodeUTF16 (kEnterValueTitle).c_str (), kEnterValueTag), target);
 	for (size_t i = 0; i < actions.more.size (); ++i)
 	{
 		const std::u16string title = encodeUTF16 (actions.more[i].title);

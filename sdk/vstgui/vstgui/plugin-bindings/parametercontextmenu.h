@@ -28,6 +28,7 @@ constexpr const char* kEnterValueTitle = "Enter value\u2026";
 struct ParameterMenuActions
 {
 	std::function<void ()> resetToDefault;
+	/** Empty for a parameter that takes no typed value: the menu then offers no "Enter value…". */
 	std::function<void ()> enterValue;
 	/** Items of the view the menu is for (a curve handle's band switch, say), after the others. */
 	std::vector<ParameterMenuItem> more;

@@ -465,12 +465,15 @@ void VST3Editor::openContextMenu (Vst::ParamID id, const CPoint& where, std::vec
 	if (!parameter)
 		return;
 	const Vst::ParamValue defaultValue = parameter->getInfo ().defaultNormalizedValue;
+	// Only a parameter with a value box takes typed values: a switch is offered no field.
+	auto it = bindings.find (id);
+	const bool takesTypedValue = it != bindings.end () && it->second->textEdit ();
 	// The editor's own menu lives in the frame and goes with it: its items need not hold the
 	// editor (which owns them).
-	std::vector<ParameterMenuItem> ownItems {
-	    {kEnterValueTitle, [this, id] { openTextEntry (id); }},
-	    {kResetToDefaultTitle, [this, id, defaultValue] { performParameterEdit (id, defaultValue); }},
-	};
+	std::vector<ParameterMenuItem> ownItems;
+	if (takesTypedValue)
+		ownItems.push_back ({kEnterValueTitle, [this, id] { openTextEntry (id); }});
+	ownItems.push_back ({kResetToDefaultTitle, [this, id, defaultValue] { performParameterEdit (id, defaultValue); }});
 	ownItems.insert (ownItems.end (), more.begin (), more.end ());
 
 	// The host's menu may run the actions after it closes: they hold the editor, and do nothing
@@ -481,7 +484,8 @@ void VST3Editor::openContextMenu (Vst::ParamID id, const CPoint& where, std::vec
 		if (self->frame)
 			self->performParameterEdit (id, defaultValue);
 	};
-	actions.enterValue = [self, id] { self->openTextEntry (id); };
+	if (takesTypedValue)
+		actions.enterValue = [self, id] { self->openTextEntry (id); };
 	for (ParameterMenuItem& item : more)
 		if (item.action)
 			item.action = [self, shownIn = frame, action = std::move (item.action)] {
@@ -552,7 +556,11 @@ void VST3Editor::bindControl (CControl& control)
 	binding->addControl (control);
 	if (auto* edit = dynamic_cast<CTextEdit*> (&control))
 	{
-		edit->setCommitFunction ([this, id] (const std::string& text) { return enterValueText (id, text); });
+		// Text confirmed as the box showed it is no edit: read back, the rounded text could move
+		// the value.
+		edit->setCommitFunction ([this, id, edit] (const std::string& text) {
+			return text == edit->getDisplayText () || enterValueText (id, text);
+		});
 		// Tab moves from value box to value box.
 		edit->setTabStop (true);
 	}

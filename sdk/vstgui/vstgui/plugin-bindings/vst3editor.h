@@ -132,8 +132,9 @@ public:
 	    edit; false, changing nothing, when the controller refuses the text. */
 	bool enterValueText (Steinberg::Vst::ParamID id, const std::string& utf8Text);
 	/** The context menu for the parameter at a point of the frame: the host's menu with the
-	    editor's items ("Reset to default", "Enter value…", then the view's own items); where the
-	    host offers none, the editor's own menu of these items. */
+	    editor's items ("Reset to default", "Enter value…" where the editor shows a value box for
+	    the parameter, then the view's own items); where the host offers none, the editor's own
+	    menu of these items. */
 	void openContextMenu (Steinberg::Vst::ParamID id, const CPoint& where,
 	                      std::vector<ParameterMenuItem> more = {});
 	/** The editor's own menu, open or not (for hosts without menus). */
