@@ -14,10 +14,13 @@
 #include "editrecorder.h"
 #include "fixtures/viewsearch.h"
 
+#include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/cpixelbuffer.h"
 #include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/vstguiinit.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
+#include "vstgui/uidescription/uidescription.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
@@ -364,7 +367,59 @@ TEST_F (MatchPanelTest, TheStatusNamesTheNextStepAndStaysTrue)
 	openEditor ();
 	waitForFit ();
 	EXPECT_EQ (session ().lastFit (), nullptr);
-	EXPECT_EQ (panel->statusText (), "The editor closed during the match: press Match again");
+	EXPECT_EQ (panel->statusText (), "Editor closed mid-match: press Match");
+}
+
+TEST_F (MatchPanelTest, EveryStatusTheDrawerShowsFitsItsWidth)
+{
+	std::set<std::string> shown;
+	auto note = [&] { shown.insert (panel->statusText ()); };
+	press (Part::toggle);
+	note ();
+	press (Part::learnReference);
+	note ();
+	play (Side::reference, 1.0);
+	press (Part::learnReference);
+	note ();
+	press (Part::learnSource);
+	note ();
+	play (Side::source, 1.0);
+	press (Part::learnSource);
+	note ();
+	press (Part::match);
+	note ();
+	waitForFit ();
+	note ();
+	press (Part::match);
+	closeEditor ();
+	openEditor ();
+	waitForFit ();
+	note ();
+	if (!panel->isOpen ())
+		press (Part::toggle);
+	press (Part::clear);
+	press (Part::learnSource);
+	play (Side::source, 0.5);
+	press (Part::learnSource);
+	note ();
+	closeEditor ();
+	auto lone = owned (new PlugController);
+	lone->initialize (nullptr);
+	openEditor (lone.get ());
+	note ();
+	closeEditor ();
+	lone->terminate ();
+	openEditor ();
+	EXPECT_GE (shown.size (), 9u) << "each state says its own";
+
+	const CFontDesc* font = editor->getUIDescription ()->getFont ("small");
+	ASSERT_NE (font, nullptr);
+	PixelBuffer pixels (4, 4);
+	CDrawContext measure (pixels);
+	measure.setFont (*font);
+	// The status line spans the drawer inside its padding of 8 on either side.
+	for (const std::string& text : shown)
+		EXPECT_LE (measure.getStringWidth (text), KvMatchPanel::kOpenWidth - 16.) << '"' << text << "\" is cut off: " << measure.getStringWidth (text);
 }
 
 TEST_F (MatchPanelTest, APressOnAHandleOverTheCornersButtonsDragsTheBandAndPressesNoButton)
