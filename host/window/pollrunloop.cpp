@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace kvhost {
 
@@ -68,12 +69,17 @@ bool PollRunLoop::isRegistered (const Linux::ITimerHandler* handler) const
 
 void PollRunLoop::runOnce (int timeoutMs)
 {
-	// Wake no later than the next timer.
-	auto timeout = std::chrono::milliseconds (std::max (0, timeoutMs));
-	const auto now = Clock::now ();
-	for (const Timer& timer : timers)
-		timeout = std::min (timeout, std::max (std::chrono::milliseconds (0),
-		                                       std::chrono::duration_cast<std::chrono::milliseconds> (timer.due - now)));
+	// Sleep until the next timer is due, rounded up so that it is due on waking, or until the
+	// caller's limit; with neither, until a descriptor is readable.
+	int timeout = timeoutMs < 0 ? -1 : timeoutMs;
+	if (!timers.empty ())
+	{
+		const auto next = std::min_element (timers.begin (), timers.end (),
+		                                    [] (const Timer& a, const Timer& b) { return a.due < b.due; })->due;
+		const auto untilDue = std::chrono::ceil<std::chrono::milliseconds> (next - Clock::now ()).count ();
+		const int dueMs = static_cast<int> (std::clamp<decltype (untilDue)> (untilDue, 0, INT_MAX));
+		timeout = timeout < 0 ? dueMs : std::min (timeout, dueMs);
+	}
 
 	// Callbacks may register or unregister anything: serve copies, and skip what has gone.
 	const auto handlersNow = handlers;
@@ -83,7 +89,7 @@ void PollRunLoop::runOnce (int timeoutMs)
 		fds.push_back ({h.fd, POLLIN, 0});
 	for (const Watch& w : watchesNow)
 		fds.push_back ({w.fd, POLLIN, 0});
-	if (poll (fds.data (), fds.size (), static_cast<int> (timeout.count ())) > 0)
+	if (poll (fds.data (), fds.size (), timeout) > 0)
 	{
 		for (size_t i = 0; i < fds.size (); ++i)
 		{

@@ -25,7 +25,8 @@ public:
 	void watch (int fd, std::function<void ()> onReadable);
 	void unwatch (int fd);
 
-	/** Waits up to timeoutMs for a readable descriptor or a due timer and serves what is ready. */
+	/** Waits up to timeoutMs (without limit when negative) for a readable descriptor or a due
+	    timer and serves what is ready. */
 	void runOnce (int timeoutMs);
 	/** Calls every registered timer now, whether due or not. */
 	void fireTimers ();

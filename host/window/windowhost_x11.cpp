@@ -22,7 +22,6 @@ namespace {
 // Enough turns of the loop for a view's redraw timer to fire and its pixels to reach the server.
 constexpr int kSettleRounds = 5;
 constexpr int kSettleWaitMs = 20;
-constexpr int kLoopWaitMs = 50;
 
 // The position of a mask's lowest bit and its width, for reading pixels of any true-colour visual.
 uint8_t channel (unsigned long pixel, unsigned long mask)
@@ -233,7 +232,9 @@ public:
 		const auto deadline = std::chrono::steady_clock::now () + std::chrono::duration<double> (seconds);
 		while (!quitting && (seconds <= 0. || std::chrono::steady_clock::now () < deadline))
 		{
-			runLoop->runOnce (kLoopWaitMs);
+			// Sleep until an event, the next timer or the end of the run.
+			const auto left = std::chrono::ceil<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now ());
+			runLoop->runOnce (seconds <= 0. ? -1 : static_cast<int> (std::max<decltype (left.count ())> (left.count (), 0)));
 			// Commands run here only, never inside a settle that a command started.
 			commands.serve ([this] { return quitting; });
 		}

@@ -25,6 +25,12 @@ bool matchLevel (PlugController& controller, LevelWatch& watch)
 		controller.showPresetMessage ("Level not matched: Bypass is on");
 		return false;
 	}
+	if (!watch.isAvailable ())
+	{
+		controller.showPresetMessage ("Level not matched: no loudness to compare\n"
+		                              "the host keeps the editor apart from the audio part");
+		return false;
+	}
 	PlugParams record = controller.normalizedRecord ();
 	const double levelDb = kLevelRangeDb.plain (record.level);
 	const std::optional<double> target =

@@ -34,7 +34,7 @@ std::string ToneMatchSession::unavailableReason () const
 	if (finished)
 		return "The plug-in has ended: nothing to learn";
 	if (!feed || !feed->isAvailable ())
-		return "No analyzer: the host keeps the processor apart, so there is no input to learn";
+		return "No analyzer: no link to the audio part";
 	return {};
 }
 
@@ -151,7 +151,7 @@ std::string ToneMatchSession::matchBlocker () const
 	if (!referenceLearned)
 		return "Learn a reference next";
 	if (reference.analysis.sampleRate () != source.analysis.sampleRate ())
-		return "Reference and source were learned at different rates: learn again";
+		return "Learned at two rates: learn both again";
 	return {};
 }
 

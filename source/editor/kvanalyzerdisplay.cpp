@@ -514,6 +514,10 @@ void KvAnalyzerDisplay::drawOverCurve (CDrawContext& context)
 
 CMouseEventResult KvAnalyzerDisplay::onMouseDown (CPoint& where, const CButtonState& buttons)
 {
+	// The handles are drawn over the corner's buttons, and hovering one shows its read-out: a
+	// press on a handle is the handle's.
+	if (bandAt (where) != kNoBand)
+		return KvResponseDisplay::onMouseDown (where, buttons);
 	if (buttons.isLeftButton () && switchRect ().pointInside (where))
 	{
 		setAnalyzerShown (!shown);

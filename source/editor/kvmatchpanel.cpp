@@ -167,7 +167,7 @@ std::string KvMatchPanel::statusText () const
 	if (const std::string blocker = match.matchBlocker (); !blocker.empty ())
 		return blocker;
 	if (match.wasFitDropped ())
-		return "The editor closed during the match: press Match again";
+		return "Editor closed mid-match: press Match";
 	return "Ready: press Match";
 }
 

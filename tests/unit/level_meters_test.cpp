@@ -554,6 +554,19 @@ TEST_F (LevelPath, MatchLevelWithTooLittleSignalSaysSoAndChangesNothing)
 	}
 }
 
+TEST (LevelMatch, WithoutTheConnectionToTheAudioPartItSaysSoAndChangesNothing)
+{
+	auto lone = owned (new PlugController);
+	lone->initialize (nullptr);
+	const double levelBefore = lone->getParamNormalized (ParamIds::kLevel);
+	EXPECT_FALSE (matchLevel (*lone, lone->getLevelWatch ()));
+	EXPECT_TRUE (lone->getPresetStatus ().messageIsProblem);
+	EXPECT_NE (lone->getPresetStatus ().message.find ("keeps the editor apart from the audio part"), std::string::npos);
+	EXPECT_EQ (lone->getPresetStatus ().message.find ("too little signal"), std::string::npos);
+	EXPECT_EQ (lone->getParamNormalized (ParamIds::kLevel), levelBefore);
+	lone->terminate ();
+}
+
 TEST (LevelMatch, NewLevelStaysWithinItsRange)
 {
 	struct Case

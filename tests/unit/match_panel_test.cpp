@@ -14,9 +14,13 @@
 #include "editrecorder.h"
 #include "fixtures/viewsearch.h"
 
+#include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/cframe.h"
+#include "vstgui/lib/cpixelbuffer.h"
+#include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/vstguiinit.h"
 #include "vstgui/plugin-bindings/vst3editor.h"
+#include "vstgui/uidescription/uidescription.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
@@ -25,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -362,7 +367,127 @@ TEST_F (MatchPanelTest, TheStatusNamesTheNextStepAndStaysTrue)
 	openEditor ();
 	waitForFit ();
 	EXPECT_EQ (session ().lastFit (), nullptr);
-	EXPECT_EQ (panel->statusText (), "The editor closed during the match: press Match again");
+	EXPECT_EQ (panel->statusText (), "Editor closed mid-match: press Match");
+}
+
+TEST_F (MatchPanelTest, EveryStatusTheDrawerShowsFitsItsWidth)
+{
+	std::set<std::string> shown;
+	auto note = [&] { shown.insert (panel->statusText ()); };
+	press (Part::toggle);
+	note ();
+	press (Part::learnReference);
+	note ();
+	play (Side::reference, 1.0);
+	press (Part::learnReference);
+	note ();
+	press (Part::learnSource);
+	note ();
+	play (Side::source, 1.0);
+	press (Part::learnSource);
+	note ();
+	press (Part::match);
+	note ();
+	waitForFit ();
+	note ();
+	press (Part::match);
+	closeEditor ();
+	openEditor ();
+	waitForFit ();
+	note ();
+	if (!panel->isOpen ())
+		press (Part::toggle);
+	press (Part::clear);
+	press (Part::learnSource);
+	play (Side::source, 0.5);
+	press (Part::learnSource);
+	note ();
+	closeEditor ();
+	auto lone = owned (new PlugController);
+	lone->initialize (nullptr);
+	openEditor (lone.get ());
+	note ();
+	closeEditor ();
+	lone->terminate ();
+	openEditor ();
+	EXPECT_GE (shown.size (), 9u) << "each state says its own";
+
+	const CFontDesc* font = editor->getUIDescription ()->getFont ("small");
+	ASSERT_NE (font, nullptr);
+	PixelBuffer pixels (4, 4);
+	CDrawContext measure (pixels);
+	measure.setFont (*font);
+	// The status line spans the drawer inside its padding of 8 on either side.
+	for (const std::string& text : shown)
+		EXPECT_LE (measure.getStringWidth (text), KvMatchPanel::kOpenWidth - 16.) << '"' << text << "\" is cut off: " << measure.getStringWidth (text);
+}
+
+TEST_F (MatchPanelTest, APressOnAHandleOverTheCornersButtonsDragsTheBandAndPressesNoButton)
+{
+	// The buttons lie in the plot's top left corner, where a low band's boosted handle is drawn
+	// over them.
+	struct Case
+	{
+		const char* button;
+		int band;
+		std::function<CRect ()> rect;
+		/** Where the band is set (Hz, dB); without it, at the button's centre. */
+		std::optional<std::pair<double, double>> setting;
+	};
+	const Case cases[] = {
+		{"Analyzer", 0, [&] { return display->switchRect (); }, std::make_pair (25.0, 15.0)},
+		{"the choices' menu", 1, [&] { return display->choicesButtonRect (); }, std::nullopt},
+		{"Freeze", 1, [&] { return display->freezeRect (); }, std::make_pair (56.0, 16.0)},
+		{"Match", 0, [&] { return panel->partRect (Part::toggle); }, std::nullopt},
+	};
+	auto place = [&] (int band, double hz, double db) {
+		const ParamID frequency = ParamIds::frequency (band);
+		const ParamID gain = ParamIds::gain (band);
+		controller->setParamNormalized (frequency, controller->getParameterObject (frequency)->toNormalized (hz));
+		controller->setParamNormalized (gain, controller->getParameterObject (gain)->toNormalized (db));
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.button);
+		closeEditor ();
+		for (int band = 0; band < kNumBands; ++band)
+			place (band, 1000.0 * (band + 1), 0.0);
+		openEditor ();
+		editor->getFrame ()->render ();
+		const CRect button = c.rect ();
+		ASSERT_FALSE (button.isEmpty ());
+		if (c.setting)
+			place (c.band, c.setting->first, c.setting->second);
+		else
+		{
+			controller->setParamNormalized (ParamIds::frequency (c.band), display->frequencyValueAt (c.band, button.getCenter ().x));
+			controller->setParamNormalized (ParamIds::gain (c.band), display->gainValueAt (c.band, button.getCenter ().y));
+		}
+		editor->getFrame ()->render ();
+		const CPoint centre = display->handleCentre (c.band);
+		ASSERT_TRUE (button.pointInside (centre)) << "the handle lies on the button";
+		ASSERT_EQ (display->bandAt (centre), c.band);
+
+		const bool shown = display->isAnalyzerShown ();
+		const bool frozen = display->isFrozen ();
+		const double frequency = controller->getParamNormalized (ParamIds::frequency (c.band));
+		handler.calls.clear ();
+		CPoint from = display->translateToFrame (centre);
+		CPoint to = from + CPoint (40., 0.);
+		editor->getFrame ()->onMouseDown (from, CButtonState (kLButton));
+		editor->getFrame ()->onMouseMoved (to, CButtonState (kLButton));
+		editor->getFrame ()->onMouseUp (to, CButtonState (kLButton));
+		EXPECT_GT (controller->getParamNormalized (ParamIds::frequency (c.band)), frequency) << "the drag moved the band";
+		EXPECT_EQ (handler.calls.empty () ? std::string () : handler.calls.front (),
+		           "b" + std::to_string (ParamIds::frequency (c.band)));
+		EXPECT_EQ (display->isAnalyzerShown (), shown);
+		EXPECT_EQ (display->isFrozen (), frozen);
+		EXPECT_FALSE (panel->isOpen ());
+		CFrame* frame = editor->getFrame ();
+		for (uint32_t i = 0; i < frame->getNbViews (); ++i)
+			if (auto* menu = dynamic_cast<COptionMenu*> (frame->getView (i)))
+				EXPECT_FALSE (menu->isPopupOpen ()) << "a menu opened";
+	}
 }
 
 TEST_F (MatchPanelTest, HandlesUnderTheDrawerStayInReachAndNamelessThere)
